@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/api/Files.h"
+#include "platform/api/Icmp.h"
+#include "platform/api/NetApi.h"
+#include "platform/api/Network.h"
+#include "platform/api/Preferences.h"
+#include "platform/api/Registry.h"
+#include "platform/api/Secrets.h"
+#include "platform/api/Security.h"
+#include "platform/api/Services.h"
+#include "platform/api/ShellLink.h"
+#include "platform/api/System.h"
+#include "platform/api/Wmi.h"
+
+namespace lw::platform {
+
+namespace lab {
+class Lab;
+}
+
+/// One backend per facility, chosen once at start and passed down. A facility a backend does not
+/// offer yet is null.
+struct Platform {
+  std::shared_ptr<Registry> registry;
+  std::shared_ptr<Services> services;
+  std::shared_ptr<Network> network;
+  std::shared_ptr<NetApi> netApi;
+  std::shared_ptr<Security> security;
+  std::shared_ptr<Icmp> icmp;
+  std::shared_ptr<Resolver> resolver;
+  std::shared_ptr<Files> files;
+  std::shared_ptr<ShellLink> shellLink;
+  std::shared_ptr<Wmi> wmi;
+  std::shared_ptr<System> system;
+  std::shared_ptr<Preferences> preferences;
+  std::shared_ptr<Secrets> secrets;
+  /// The simulated network behind the remote facilities, when a lab runs (its counters and
+  /// controls are for tests, benchmarks and the lab tour).
+  std::shared_ptr<lab::Lab> lab;
+};
+
+struct PlatformOptions {
+  /// The lab folder; when empty the environment variable LINKWRIGHT_LAB is read.
+  std::string labFolder;
+  /// The folder of the per-user preferences file; empty = the user's configuration folder.
+  std::string configFolder;
+  /// The process's command line (argv), the first item being the program.
+  std::vector<std::string> commandLine;
+};
+
+/// Builds the platform for this system: on POSIX hosts the lab for the remote facilities and the
+/// host's own services for the rest. Throws std::runtime_error with a clear message when the lab
+/// cannot be loaded.
+std::shared_ptr<Platform> CreatePlatform(const PlatformOptions& options);
+
+/// The process-wide platform for code paths that have no other way to reach it (the library's
+/// last-error record and log). Set once at start; tests replace it.
+Platform& DefaultPlatform();
+void SetDefaultPlatform(std::shared_ptr<Platform> platform);
+
+}  // namespace lw::platform

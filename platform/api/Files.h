@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/api/WinError.h"
+
+namespace lw::platform {
+
+// File attributes, with their Windows values.
+inline constexpr std::uint32_t kFileAttributeReadOnly = 0x01;
+inline constexpr std::uint32_t kFileAttributeHidden = 0x02;
+inline constexpr std::uint32_t kFileAttributeSystem = 0x04;
+inline constexpr std::uint32_t kFileAttributeVolumeLabel = 0x08;
+inline constexpr std::uint32_t kFileAttributeDirectory = 0x10;
+inline constexpr std::uint32_t kFileAttributeArchive = 0x20;
+inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
+inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
+
+/// One entry of a folder listing (WIN32_FIND_DATA, the fields the program reads).
+struct FindData {
+  std::string name;
+  std::uint32_t attributes = 0;
+  std::uint64_t size = 0;
+  std::int64_t lastWriteUnixSeconds = 0;
+};
+
+/// CreateFileA creation dispositions the program uses.
+enum class CreateDisposition {
+  CreateNew,
+  CreateAlways,
+  OpenExisting,
+  OpenAlways,
+};
+
+/// An open file (a handle from CreateFileA).
+class FileStream {
+ public:
+  virtual ~FileStream() = default;
+  virtual WinError Read(std::span<std::uint8_t> buffer, std::size_t* read) = 0;
+  virtual WinError Write(std::span<const std::uint8_t> bytes) = 0;
+  virtual WinError SeekToEnd() = 0;
+  virtual WinError Flush() = 0;
+};
+
+struct OpenFileOptions {
+  CreateDisposition disposition = CreateDisposition::OpenExisting;
+  bool read = true;
+  bool write = false;
+  /// Share mode: false asks for exclusive use (FILE_SHARE_NONE), as IsFileInUse does.
+  bool shareRead = true;
+  bool shareWrite = true;
+};
+
+/// The file and folder functions of Win32 on local paths ("C:\...") and administrative-share
+/// paths ("\\MACHINE\C$\..."). Names are compared ignoring letter case and created as written.
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  virtual WinError CreateDirectory(std::string_view path) = 0;
+  virtual WinError RemoveDirectory(std::string_view path) = 0;
+  /// CopyFileA; with failIfExists an existing destination gives ERROR_FILE_EXISTS.
+  virtual WinError CopyFile(std::string_view source, std::string_view destination,
+                            bool failIfExists) = 0;
+  virtual WinError MoveFile(std::string_view source, std::string_view destination) = 0;
+  virtual WinError DeleteFile(std::string_view path) = 0;
+  /// GetFileAttributesA; kInvalidFileAttributes with the thread's last error set on failure.
+  virtual std::uint32_t GetFileAttributes(std::string_view path) = 0;
+  virtual WinError SetFileAttributes(std::string_view path, std::uint32_t attributes) = 0;
+  /// FindFirstFile/FindNextFile over `pattern` (a folder path, a backslash and a mask with * and
+  /// ?). No match gives ERROR_FILE_NOT_FOUND; a missing folder ERROR_PATH_NOT_FOUND. The entries
+  /// "." and ".." are listed for a folder's "*" as Windows lists them.
+  virtual WinError FindFiles(std::string_view pattern, std::vector<FindData>* entries) = 0;
+  virtual WinError OpenFile(std::string_view path, const OpenFileOptions& options,
+                            std::unique_ptr<FileStream>* stream) = 0;
+
+  /// Whole-file helpers over OpenFile, for the many callers that read or write a file at once.
+  WinError ReadWholeFile(std::string_view path, std::vector<std::uint8_t>* bytes);
+  WinError WriteWholeFile(std::string_view path, std::span<const std::uint8_t> bytes);
+};
+
+}  // namespace lw::platform
