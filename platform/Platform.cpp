@@ -1,7 +1,13 @@
 #include "platform/Platform.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+
+#include "platform/lab/Lab.h"
+#include "platform/posix/PosixFiles.h"
+#include "platform/posix/PosixSystem.h"
+#include "platform/regfile/RegFilePreferences.h"
 
 namespace lw::platform {
 namespace {
@@ -9,10 +15,47 @@ namespace {
 std::mutex defaultMutex;
 std::shared_ptr<Platform> defaultPlatform;
 
+std::filesystem::path FromEnvironment(const char* variable, const char* homeRelative) {
+  if (const char* value = std::getenv(variable); value && *value) {
+    return std::filesystem::path(value) / "linkwright";
+  }
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : "/tmp") / homeRelative / "linkwright";
+}
+
 }  // namespace
 
-std::shared_ptr<Platform> CreatePlatform(const PlatformOptions&) {
-  return std::make_shared<Platform>();
+std::filesystem::path UserConfigFolder() {
+  return FromEnvironment("XDG_CONFIG_HOME", ".config");
+}
+
+std::filesystem::path UserDataFolder() {
+  return FromEnvironment("XDG_DATA_HOME", ".local/share");
+}
+
+std::shared_ptr<Platform> CreatePlatform(const PlatformOptions& options) {
+  auto platform = std::make_shared<Platform>();
+  auto hostFiles = std::make_shared<posix::PosixFiles>();
+  auto hostSystem = std::make_shared<posix::PosixSystem>(options.commandLine);
+  platform->files = hostFiles;
+  platform->system = hostSystem;
+  platform->preferences = std::make_shared<regfile::RegFilePreferences>(
+      options.configFolder.empty() ? UserConfigFolder()
+                                   : std::filesystem::path(options.configFolder));
+
+  std::string labFolder = options.labFolder;
+  if (labFolder.empty()) {
+    if (const char* fromEnvironment = std::getenv("LINKWRIGHT_LAB")) labFolder = fromEnvironment;
+  }
+  if (!labFolder.empty()) {
+    std::shared_ptr<lab::Lab> lab = lab::Lab::Load(labFolder);  // LabError says what is wrong
+    platform->lab = lab;
+    platform->registry = lab->CreateRegistry();
+    platform->files = lab->CreateFiles(hostFiles);
+    platform->system = lab->CreateSystem(hostSystem);
+    platform->security = lab->CreateSecurity();
+  }
+  return platform;
 }
 
 Platform& DefaultPlatform() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,9 +56,13 @@ struct PlatformOptions {
 };
 
 /// Builds the platform for this system: on POSIX hosts the lab for the remote facilities and the
-/// host's own services for the rest. Throws std::runtime_error with a clear message when the lab
-/// cannot be loaded.
+/// host's own services for the rest. Throws lab::LabError (a std::runtime_error) naming the file
+/// and the problem when the lab cannot be loaded.
 std::shared_ptr<Platform> CreatePlatform(const PlatformOptions& options);
+
+/// The per-user folders of a POSIX host: configuration (preferences) and data (the demo lab).
+std::filesystem::path UserConfigFolder();
+std::filesystem::path UserDataFolder();
 
 /// The process-wide platform for code paths that have no other way to reach it (the library's
 /// last-error record and log). Set once at start; tests replace it.

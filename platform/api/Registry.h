@@ -19,7 +19,9 @@ inline constexpr HKey kHKeyCurrentUser = 0x80000001;
 inline constexpr HKey kHKeyLocalMachine = 0x80000002;
 inline constexpr HKey kHKeyUsers = 0x80000003;
 
-inline bool IsPredefinedKey(HKey key) { return key >= 0x80000000 && key <= 0x80000006; }
+inline bool IsPredefinedKey(HKey key) {
+  return key >= 0x80000000 && key <= 0x80000006;
+}
 
 // Access masks.
 inline constexpr std::uint32_t kKeyQueryValue = 0x0001;

@@ -16,7 +16,7 @@ struct ShellLinkFields {
   std::string description;
   std::string iconLocation;
   int iconIndex = 0;
-  int showCommand = 1;  // SW_SHOWNORMAL 1, SW_SHOWMAXIMIZED 3, SW_SHOWMINNOACTIVE 7
+  int showCommand = 1;       // SW_SHOWNORMAL 1, SW_SHOWMAXIMIZED 3, SW_SHOWMINNOACTIVE 7
   std::uint16_t hotKey = 0;  // low byte virtual key, high byte modifiers
   std::string relativePath;
 };

@@ -11,7 +11,8 @@ std::vector<std::uint8_t> Sid::ToBytes() const {
   bytes.push_back(static_cast<std::uint8_t>(subAuthorities.size()));
   bytes.insert(bytes.end(), authority.begin(), authority.end());
   for (std::uint32_t sub : subAuthorities) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(sub >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes.push_back(static_cast<std::uint8_t>(sub >> shift));
   }
   return bytes;
 }
@@ -25,7 +26,8 @@ std::optional<Sid> Sid::FromBytes(const std::vector<std::uint8_t>& bytes) {
   std::copy(bytes.begin() + 2, bytes.begin() + 8, sid.authority.begin());
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t sub = 0;
-    for (int b = 3; b >= 0; --b) sub = (sub << 8) | bytes[8 + 4 * i + static_cast<std::size_t>(b)];
+    for (int b = 3; b >= 0; --b)
+      sub = (sub << 8) | bytes[8 + 4 * i + static_cast<std::size_t>(b)];
     sid.subAuthorities.push_back(sub);
   }
   return sid;
@@ -52,7 +54,8 @@ std::optional<Sid> Sid::Parse(std::string_view text) {
   Sid sid;
   sid.revision = 1;
   for (int i = 0; i < 6; ++i) {
-    sid.authority[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(parts[1] >> (8 * (5 - i)));
+    sid.authority[static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(parts[1] >> (8 * (5 - i)));
   }
   for (std::size_t i = 2; i < parts.size(); ++i) {
     if (parts[i] > 0xFFFFFFFFULL) return std::nullopt;
@@ -63,9 +66,11 @@ std::optional<Sid> Sid::Parse(std::string_view text) {
 
 std::string Sid::ToString() const {
   std::uint64_t value = 0;
-  for (std::uint8_t byte : authority) value = (value << 8) | byte;
+  for (std::uint8_t byte : authority)
+    value = (value << 8) | byte;
   std::string text = "S-" + std::to_string(revision) + "-" + std::to_string(value);
-  for (std::uint32_t sub : subAuthorities) text += "-" + std::to_string(sub);
+  for (std::uint32_t sub : subAuthorities)
+    text += "-" + std::to_string(sub);
   return text;
 }
 

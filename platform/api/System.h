@@ -25,7 +25,7 @@ class NamedMutex {
   virtual ~NamedMutex() = default;
   /// WaitForSingleObject: kErrorSuccess when owned, kErrorWaitTimeout after `milliseconds`.
   virtual WinError Wait(std::uint32_t milliseconds) = 0;
-  /// ReleaseMutex: kErrorAccessDenied (ERROR_NOT_OWNER's caller-visible effect) when not owned.
+  /// ReleaseMutex: kErrorNotOwner when this object does not own it.
   virtual WinError Release() = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/api/WinError.h"
 
-#include <array>
 #include <utility>
 
 namespace lw::platform {
@@ -8,16 +7,20 @@ namespace {
 
 // FormatMessage wording of every code the program can record. Codes from 2100 up are the
 // network messages Windows keeps in its network message library.
-constexpr std::array<std::pair<WinError, const char*>, 66> kTexts{{
+constexpr std::pair<WinError, const char*> kTexts[] = {
     {0, "The operation completed successfully."},
     {2, "The system cannot find the file specified."},
     {3, "The system cannot find the path specified."},
+    {4, "The system cannot open the file."},
     {5, "Access is denied."},
     {6, "The handle is invalid."},
     {8, "Not enough storage is available to process this command."},
+    {17, "The system cannot move the file to a different disk drive."},
     {18, "There are no more files."},
+    {19, "The media is write protected."},
     {29, "The system cannot write to the specified device."},
     {30, "The system cannot read from the specified device."},
+    {31, "A device attached to the system is not functioning."},
     {32, "The process cannot access the file because it is being used by another process."},
     {38, "Reached the end of the file."},
     {39, "The disk is full."},
@@ -44,6 +47,7 @@ constexpr std::array<std::pair<WinError, const char*>, 66> kTexts{{
     {258, "The wait operation timed out."},
     {259, "No more data is available."},
     {267, "The directory name is invalid."},
+    {288, "Attempt to release mutex not owned by caller."},
     {1008, "An attempt was made to reference a token that does not exist."},
     {1009, "The configuration registry database is corrupt."},
     {1016,
@@ -89,8 +93,7 @@ constexpr std::array<std::pair<WinError, const char*>, 66> kTexts{{
     {1792, "An attempt was made to logon, but the network logon service was not started."},
     {2221, "The user name could not be found."},
     {2250, "This network connection does not exist."},
-    {10013,
-     "An attempt was made to access a socket in a way forbidden by its access permissions."},
+    {10013, "An attempt was made to access a socket in a way forbidden by its access permissions."},
     {10050, "A socket operation encountered a dead network."},
     {10051, "A socket operation was attempted to an unreachable network."},
     {10060,
@@ -99,7 +102,7 @@ constexpr std::array<std::pair<WinError, const char*>, 66> kTexts{{
      "respond."},
     {11001, "No such host is known."},
     {11004, "The requested name is valid, but no data of the requested type was found."},
-}};
+};
 
 thread_local WinError tlsLastError = 0;
 
@@ -112,12 +115,17 @@ std::string WindowsErrorText(WinError code) {
   return "Unknown error (0x" + [code] {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string digits;
-    for (int shift = 28; shift >= 0; shift -= 4) digits += kHex[(code >> shift) & 0xF];
+    for (int shift = 28; shift >= 0; shift -= 4)
+      digits += kHex[(code >> shift) & 0xF];
     return digits;
   }() + ").";
 }
 
-WinError GetThreadLastError() { return tlsLastError; }
-void SetThreadLastError(WinError code) { tlsLastError = code; }
+WinError GetThreadLastError() {
+  return tlsLastError;
+}
+void SetThreadLastError(WinError code) {
+  tlsLastError = code;
+}
 
 }  // namespace lw::platform

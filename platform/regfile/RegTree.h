@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/api/Registry.h"
@@ -21,7 +23,8 @@ struct RegValue {
 /// One key of an in-memory hive. Names compare ignoring letter case (ASCII and Latin-1) and keep
 /// the case they were written with; subkeys and values stay in the order they were added.
 /// Subkeys are shared so a handle can keep a key alive after it was deleted from its parent.
-/// Not thread-safe: the owner of a tree serialises access.
+/// Not thread-safe: the owner of a tree serialises access. The const members never modify the
+/// key, so readers may share it under a reader lock.
 class RegKey {
  public:
   explicit RegKey(std::string name) : name_(std::move(name)) {}
@@ -31,8 +34,10 @@ class RegKey {
   std::shared_ptr<RegKey> FindSubKey(std::string_view name) const;
   /// A backslash-separated path below this key; empty path = this key's own handle is not
   /// available here, so callers handle it. Returns null when any component is missing.
+  /// Empty components (doubled, leading or trailing backslashes) are skipped.
   std::shared_ptr<RegKey> FindPath(std::string_view path) const;
-  /// Creates every missing component of the path as written; returns the last key.
+  /// Creates every missing component of the path as written; returns the last key (null for a
+  /// path without components).
   std::shared_ptr<RegKey> CreatePath(std::string_view path);
   /// Adds an existing key (a mounted hive) as a subkey; false when the name is taken.
   bool AttachSubKey(std::shared_ptr<RegKey> key);
@@ -49,19 +54,45 @@ class RegKey {
   std::shared_ptr<RegKey> Clone() const;
 
  private:
+  // Keys with many subkeys or values (class registrations, shared DLL lists) also keep a
+  // case-insensitive index from name to position, so parsing and lookups stay linear.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  using NameIndex = std::unordered_map<std::string, std::size_t, NameHash, NameEqual>;
+  static constexpr std::size_t kIndexFrom = 16;
+
+  std::ptrdiff_t SubKeyPosition(std::string_view name) const;
+  std::ptrdiff_t ValuePosition(std::string_view name) const;
+  void AppendSubKey(std::shared_ptr<RegKey> key);
+  void ReindexSubKeys();
+  void ReindexValues();
+
   std::string name_;
   std::vector<std::shared_ptr<RegKey>> subKeys_;
   std::vector<RegValue> values_;
+  NameIndex subKeyIndex_;  // filled only while subKeys_ has kIndexFrom entries or more
+  NameIndex valueIndex_;   // likewise for values_
 };
 
 /// Letter-case-insensitive comparison of registry and Windows path names.
 bool NamesEqual(std::string_view a, std::string_view b);
 
-/// Conversions between the API's UTF-8 value form and the hive's UTF-16LE form.
+/// Conversions between the API's UTF-8 value form and the hive's UTF-16LE form. Every character
+/// is converted, NULs included; no terminator is added or removed.
 std::vector<std::uint8_t> Utf8ToUtf16Le(std::string_view text);
 std::string Utf16LeToUtf8(const std::vector<std::uint8_t>& bytes);
-/// Hive form -> API form (RegData), and back.
+/// Hive form -> API form (RegData): string types become UTF-8 and always end with their
+/// terminator (REG_MULTI_SZ: a terminated last string and the final NUL), even when the stored
+/// data lacks it, as the "A" functions add one. Other types are copied.
 RegData ToApiData(const RegValue& value);
+/// API form -> hive form: string types are converted character for character, so the stored
+/// data has the terminators the caller gave, as RegSetValueExA stores what it is handed.
 RegValue FromApiData(std::string name, const RegData& data);
 
 }  // namespace lw::platform::regfile

@@ -27,7 +27,8 @@ std::filesystem::path FixturePath(const std::string& relative);
 
 /// Copies a fixture lab (tests/fixtures/<name>) into `destination`, so a test may change the
 /// files on its shares without touching the source tree. Returns the copy's path.
-std::filesystem::path CopyFixture(const std::string& name, const std::filesystem::path& destination);
+std::filesystem::path CopyFixture(const std::string& name,
+                                  const std::filesystem::path& destination);
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);

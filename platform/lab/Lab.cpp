@@ -1,0 +1,356 @@
+#include "platform/lab/Lab.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/lab/LabEnvironment.h"
+#include "platform/regfile/RegFile.h"
+
+namespace lw::platform::lab {
+namespace {
+
+using regfile::NamesEqual;
+using regfile::RegKey;
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string_view StripBackslashes(std::string_view name) {
+  while (!name.empty() && name.front() == '\\')
+    name.remove_prefix(1);
+  return name;
+}
+
+// Reads a hive file; null when it is missing or malformed (the lab reports the registry as
+// corrupt then, as Windows does for a damaged hive).
+std::shared_ptr<RegKey> ReadHive(const std::filesystem::path& file, const std::string& rootName) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+  try {
+    regfile::RegDocument document = regfile::ParseRegFile(bytes);
+    if (!NamesEqual(document.rootName, rootName)) return nullptr;
+    return document.root;
+  } catch (const regfile::RegFileError&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+const char* FacilityName(Facility facility) {
+  static constexpr const char* kNames[kFacilityCount] = {
+      "registry", "services", "network", "netapi", "security", "icmp", "resolver", "files", "wmi"};
+  return kNames[static_cast<std::size_t>(facility)];
+}
+
+std::uint64_t CallCounts::Total() const {
+  std::uint64_t total = 0;
+  for (auto count : calls)
+    total += count;
+  return total;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+
+std::vector<std::string> SplitWindowsPath(std::string_view path) {
+  std::vector<std::string> components;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t end = path.find_first_of("\\/", pos);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(pos, end - pos);
+    if (part == "..") {
+      if (!components.empty()) components.pop_back();
+    } else if (!part.empty() && part != ".") {
+      components.emplace_back(part);
+    }
+    pos = end + 1;
+  }
+  return components;
+}
+
+std::filesystem::path ResolveIgnoringCase(const std::filesystem::path& base,
+                                          const std::vector<std::string>& components) {
+  std::filesystem::path current = base;
+  bool exists = true;
+  for (const auto& component : components) {
+    std::error_code error;
+    if (exists && !std::filesystem::exists(current / component, error)) {
+      exists = false;
+      for (std::filesystem::directory_iterator it(current, error), end; !error && it != end;
+           it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (NamesEqual(name, component)) {
+          current /= name;
+          exists = true;
+          break;
+        }
+      }
+      if (exists) continue;
+    }
+    current /= component;
+  }
+  return current;
+}
+
+// ---------------------------------------------------------------------------------------------
+// LabMachine
+
+std::shared_ptr<RegKey> LabMachine::Hklm() {
+  if (!hklm_) {
+    hklm_ = ReadHive(ResolveIgnoringCase(folder_, {"HKLM.reg"}), "HKEY_LOCAL_MACHINE");
+    if (!hklm_) hklm_ = std::make_shared<RegKey>("HKEY_LOCAL_MACHINE");
+  }
+  return hklm_;
+}
+
+std::map<std::string, std::string> LabMachine::Environment() {
+  return MachineEnvironment(*Hklm(), config_.name);
+}
+
+std::optional<ServiceStateConfig> LabMachine::ServiceState(std::string_view service) {
+  std::lock_guard lock(servicesMutex_);
+  const std::string key = Upper(service);
+  if (auto it = serviceStates_.find(key); it != serviceStates_.end()) return it->second;
+  for (const auto& entry : config_.services) {
+    if (NamesEqual(entry.name, service)) return entry.state;
+  }
+  if (key == "REMOTEREGISTRY") return ServiceStateConfig::Running;
+  return std::nullopt;
+}
+
+void LabMachine::SetServiceState(std::string_view service, ServiceStateConfig state) {
+  std::lock_guard lock(servicesMutex_);
+  serviceStates_[Upper(service)] = state;
+}
+
+std::shared_ptr<RegKey> LabMachine::Users(Lab& lab) {
+  if (users_) return users_;
+  users_ = std::make_shared<RegKey>("HKEY_USERS");
+  auto defaultHive = ReadHive(ResolveIgnoringCase(folder_, {"DEFAULT.reg"}), "HKEY_CURRENT_USER");
+  if (!defaultHive) defaultHive = std::make_shared<RegKey>(".DEFAULT");
+  auto mount = [&](std::shared_ptr<RegKey> hive, const std::string& name,
+                   const std::filesystem::path& file) {
+    auto renamed = std::make_shared<RegKey>(name);
+    for (const auto& sub : hive->subKeys())
+      renamed->AttachSubKey(sub);
+    for (const auto& value : hive->values())
+      renamed->SetValue(value);
+    users_->AttachSubKey(renamed);
+    mountedFiles_[Upper(name)] = file;
+    if (!file.empty()) {
+      hiveCache_[file] = renamed;
+      lab.MarkInUse(file, true);
+    }
+  };
+  mount(defaultHive, ".DEFAULT", {});
+  mount(std::make_shared<RegKey>("S-1-5-18"), "S-1-5-18", {});
+
+  if (config_.interactiveUser) {
+    const LabAccount* user = lab.accounts().FindQualified(*config_.interactiveUser);
+    const std::string sid = user->sid.ToString();
+    std::filesystem::path file;
+    std::shared_ptr<RegKey> hive;
+    const auto profile =
+        Hklm()->FindPath("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + sid);
+    const regfile::RegValue* imagePath = profile ? profile->FindValue("ProfileImagePath") : nullptr;
+    if (imagePath) {
+      const std::string folder = ExpandWith(Environment(), RegValueText(*imagePath));
+      if (lab.MapDrivePath(*this, folder + "\\NTUSER.DAT", &file) == kErrorSuccess) {
+        hive = ReadHive(file, "HKEY_CURRENT_USER");
+      }
+    }
+    if (!hive) {
+      hive = std::make_shared<RegKey>(sid);
+      file.clear();
+    }
+    mount(hive, sid, file);
+    mount(std::make_shared<RegKey>(sid + "_Classes"), sid + "_Classes", {});
+  }
+  return users_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lab
+
+Lab::Lab(std::filesystem::path folder, LabConfig config)
+    : folder_(std::move(folder)), config_(std::move(config)) {}
+
+std::shared_ptr<Lab> Lab::Load(const std::filesystem::path& folder) {
+  std::shared_ptr<Lab> lab(new Lab(folder, ReadLabConfig(folder)));
+  const std::string file = (folder / "lab.json").string();
+  lab->accounts_ = std::make_unique<LabAccounts>(lab->config_);
+  lab->timeScale_.store(lab->config_.timeScale);
+  for (const auto& machine : lab->config_.machines) {
+    auto runtime = std::make_unique<LabMachine>(machine, folder / machine.name);
+    lab->byName_[Upper(machine.name)] = runtime.get();
+    if (machine.address) lab->byAddress_[*machine.address] = runtime.get();
+    lab->machines_.push_back(std::move(runtime));
+  }
+  lab->local_ = lab->byName_.at(Upper(lab->config_.localComputer));
+  lab->identity_ = lab->accounts_->FindQualified(lab->config_.identity);
+  if (!lab->identity_ || lab->identity_->use != SidNameUse::User) {
+    throw LabError(file + ": identity: no user account \"" + lab->config_.identity + "\"");
+  }
+  for (std::size_t i = 0; i < lab->config_.machines.size(); ++i) {
+    const auto& machine = lab->config_.machines[i];
+    if (!machine.interactiveUser) continue;
+    const LabAccount* user = lab->accounts_->FindQualified(*machine.interactiveUser);
+    if (!user || user->use != SidNameUse::User) {
+      throw LabError(file + ": machines[" + std::to_string(i) +
+                     "].interactiveUser: no user account \"" + *machine.interactiveUser + "\"");
+    }
+  }
+  return lab;
+}
+
+LabMachine* Lab::FindMachine(std::string_view nameOrAddress) {
+  const std::string_view name = StripBackslashes(nameOrAddress);
+  if (auto it = byName_.find(Upper(name)); it != byName_.end()) return it->second;
+  if (auto address = ParseIpv4(std::string(name))) {
+    if (auto it = byAddress_.find(*address); it != byAddress_.end()) return it->second;
+  }
+  return nullptr;
+}
+
+WinError Lab::Reach(LabMachine& machine, Facility facility) {
+  machine.calls_[static_cast<std::size_t>(facility)].fetch_add(1, std::memory_order_relaxed);
+  const std::uint64_t count = machine.totalCalls_.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (&machine == local_) return kErrorSuccess;
+
+  const MachineConfig& config = machine.config();
+  double delayMs = config.rttMs * timeScale_.load(std::memory_order_relaxed);
+  if (facility == Facility::Files) delayMs += config.faults.slowShareMs;
+  if (delayMs > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delayMs));
+
+  if (!config.ping) return kErrorBadNetPath;
+  if (config.faults.offlineAfterCalls && count > config.faults.offlineAfterCalls) {
+    return kErrorBadNetPath;
+  }
+  if (config.faults.refuseAfterCalls && count > config.faults.refuseAfterCalls) {
+    return kErrorAccessDenied;
+  }
+  return kErrorSuccess;
+}
+
+const LabAccount& Lab::EffectiveAccount(const LabMachine& machine) const {
+  std::lock_guard lock(sessionsMutex_);
+  auto it = sessions_.find(Upper(machine.name()));
+  return it != sessions_.end() ? *it->second : *identity_;
+}
+
+bool Lab::HasAdminRights(const LabMachine& machine) const {
+  return accounts_->IsAdministrator(machine.config(), EffectiveAccount(machine));
+}
+
+WinError Lab::OpenSession(std::string_view machineName, std::string_view user,
+                          const std::string* password) {
+  LabMachine* machine = FindMachine(machineName);
+  if (!machine) return kErrorBadNetPath;
+  if (WinError error = Reach(*machine, Facility::Network)) return error;
+
+  const LabAccount* account = identity_;
+  if (!user.empty()) {
+    account = accounts_->LookupName(machine->config(), user);
+    if (!account || account->use != SidNameUse::User) return kErrorLogonFailure;
+    // No password given means "the default password of this logon": right only for the
+    // identity the program runs as.
+    const bool passwordOk =
+        password ? account->password.value_or("") == *password : account == identity_;
+    if (!passwordOk) return kErrorLogonFailure;
+  }
+  std::lock_guard lock(sessionsMutex_);
+  auto [it, added] = sessions_.emplace(Upper(machine->name()), account);
+  if (!added && it->second != account) return kErrorSessionCredentialConflict;
+  return kErrorSuccess;
+}
+
+WinError Lab::CloseSession(std::string_view machineName) {
+  LabMachine* machine = FindMachine(machineName);
+  if (!machine) return kErrorNotConnected;
+  std::lock_guard lock(sessionsMutex_);
+  return sessions_.erase(Upper(machine->name())) ? kErrorSuccess : kErrorNotConnected;
+}
+
+WinError Lab::MapDrivePath(const LabMachine& machine, std::string_view windowsPath,
+                           std::filesystem::path* real) const {
+  if (windowsPath.size() < 2 || windowsPath[1] != ':' ||
+      !std::isalpha(static_cast<unsigned char>(windowsPath[0]))) {
+    return kErrorPathNotFound;
+  }
+  const std::filesystem::path drive =
+      ResolveIgnoringCase(machine.folder(), {std::string(1, windowsPath[0])});
+  if (!std::filesystem::is_directory(drive)) return kErrorPathNotFound;
+  *real = ResolveIgnoringCase(drive, SplitWindowsPath(windowsPath.substr(2)));
+  return kErrorSuccess;
+}
+
+bool Lab::IsFileInUse(LabMachine& machine, const std::filesystem::path& real) {
+  {
+    std::lock_guard lock(machine.registryMutex());
+    machine.Users(*this);
+  }
+  return IsFileInUse(real);
+}
+
+bool Lab::IsFileInUse(const std::filesystem::path& real) const {
+  std::lock_guard lock(inUseMutex_);
+  return inUse_.count(real.lexically_normal()) > 0;
+}
+
+void Lab::MarkInUse(const std::filesystem::path& real, bool inUse) {
+  std::lock_guard lock(inUseMutex_);
+  if (inUse) {
+    inUse_.insert(real.lexically_normal());
+  } else {
+    inUse_.erase(real.lexically_normal());
+  }
+}
+
+CallCounts Lab::Counts(std::string_view machineName) const {
+  CallCounts counts;
+  auto it = byName_.find(Upper(StripBackslashes(machineName)));
+  if (it == byName_.end()) return counts;
+  for (std::size_t i = 0; i < kFacilityCount; ++i)
+    counts.calls[i] = it->second->calls_[i].load();
+  return counts;
+}
+
+CallCounts Lab::TotalCounts() const {
+  CallCounts counts;
+  for (const auto& machine : machines_) {
+    for (std::size_t i = 0; i < kFacilityCount; ++i)
+      counts.calls[i] += machine->calls_[i].load();
+  }
+  return counts;
+}
+
+void Lab::ResetCounts() {
+  for (auto& machine : machines_) {
+    for (auto& count : machine->calls_)
+      count.store(0);
+    machine->totalCalls_.store(0);
+  }
+}
+
+std::vector<std::string> Lab::UserHives(std::string_view machineName) {
+  std::vector<std::string> names;
+  LabMachine* machine = FindMachine(machineName);
+  if (!machine) return names;
+  std::lock_guard lock(machine->registryMutex());
+  for (const auto& key : machine->Users(*this)->subKeys())
+    names.push_back(key->name());
+  return names;
+}
+
+}  // namespace lw::platform::lab

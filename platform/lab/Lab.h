@@ -1,0 +1,170 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/api/Files.h"
+#include "platform/api/Registry.h"
+#include "platform/api/Security.h"
+#include "platform/api/System.h"
+#include "platform/lab/LabAccounts.h"
+#include "platform/lab/LabConfig.h"
+#include "platform/regfile/RegTree.h"
+
+namespace lw::platform::lab {
+
+/// The facilities whose calls the lab counts.
+enum class Facility { Registry, Services, Network, NetApi, Security, Icmp, Resolver, Files, Wmi };
+inline constexpr std::size_t kFacilityCount = 9;
+const char* FacilityName(Facility facility);
+
+struct CallCounts {
+  std::array<std::uint64_t, kFacilityCount> calls{};
+  std::uint64_t operator[](Facility f) const { return calls[static_cast<std::size_t>(f)]; }
+  std::uint64_t Total() const;
+};
+
+/// The runtime state of one machine of a running lab.
+class LabMachine {
+ public:
+  LabMachine(const MachineConfig& config, std::filesystem::path folder)
+      : config_(config), folder_(std::move(folder)) {}
+
+  const MachineConfig& config() const { return config_; }
+  const std::string& name() const { return config_.name; }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  /// Guards the machine's registry: HKLM, HKEY_USERS and the mounted hives.
+  std::mutex& registryMutex() { return registryMutex_; }
+  /// Both need registryMutex() held; they load the hives on first use.
+  std::shared_ptr<regfile::RegKey> Hklm();
+  std::shared_ptr<regfile::RegKey> Users(class Lab& lab);
+  /// Mounted hives by key name under HKEY_USERS -> the real file they came from (empty for a hive
+  /// that has no file). Needs registryMutex().
+  std::map<std::string, std::filesystem::path>& mountedFiles() { return mountedFiles_; }
+  std::map<std::filesystem::path, std::shared_ptr<regfile::RegKey>>& hiveCache() {
+    return hiveCache_;
+  }
+
+  /// The current state of a service; nullopt when the machine has no such service. RemoteRegistry
+  /// exists and runs unless the lab says otherwise.
+  std::optional<ServiceStateConfig> ServiceState(std::string_view service);
+  void SetServiceState(std::string_view service, ServiceStateConfig state);
+
+  /// The machine's system environment from its registry (SYSTEMROOT, SYSTEMDRIVE, WINDIR, ...),
+  /// names in capitals. Needs registryMutex().
+  std::map<std::string, std::string> Environment();
+
+ private:
+  friend class Lab;
+  const MachineConfig& config_;
+  std::filesystem::path folder_;
+  std::mutex registryMutex_;
+  std::shared_ptr<regfile::RegKey> hklm_;
+  std::shared_ptr<regfile::RegKey> users_;
+  std::map<std::string, std::filesystem::path> mountedFiles_;
+  std::map<std::filesystem::path, std::shared_ptr<regfile::RegKey>> hiveCache_;
+  std::mutex servicesMutex_;
+  std::map<std::string, ServiceStateConfig> serviceStates_;  // upper-case name, changed at run time
+  std::array<std::atomic<std::uint64_t>, kFacilityCount> calls_{};
+  std::atomic<std::uint64_t> totalCalls_{0};
+};
+
+/// A simulated Windows network loaded from a lab folder (see docs/lab-format.md). Thread-safe:
+/// any number of threads call its facilities at once.
+class Lab : public std::enable_shared_from_this<Lab> {
+ public:
+  /// Loads `<folder>/lab.json`; hives are read when first used. Throws LabError.
+  static std::shared_ptr<Lab> Load(const std::filesystem::path& folder);
+
+  const std::filesystem::path& folder() const { return folder_; }
+  const LabConfig& config() const { return config_; }
+  const LabAccounts& accounts() const { return *accounts_; }
+
+  double timeScale() const { return timeScale_.load(); }
+  void SetTimeScale(double scale) { timeScale_.store(scale); }
+
+  // --- the backends of the facilities; each keeps the lab alive ---
+  std::shared_ptr<Registry> CreateRegistry();
+  std::shared_ptr<Files> CreateFiles(std::shared_ptr<Files> hostFiles);
+  std::shared_ptr<System> CreateSystem(std::shared_ptr<System> hostSystem);
+  std::shared_ptr<Security> CreateSecurity();
+
+  // --- inspection for tests, benchmarks and the tour ---
+  CallCounts Counts(std::string_view machine) const;
+  CallCounts TotalCounts() const;
+  void ResetCounts();
+  /// Key names under HKEY_USERS of the machine, in order.
+  std::vector<std::string> UserHives(std::string_view machine);
+
+  // --- used by the backends ---
+  LabMachine* FindMachine(std::string_view nameOrAddress);
+  LabMachine& LocalMachine() { return *local_; }
+  const LabAccount& IdentityAccount() const { return *identity_; }
+
+  /// One remote call of `facility` to `machine`: counts it, waits one round trip, and tells
+  /// whether the machine can be reached (0, 53 when offline or gone offline, 5 when it refuses
+  /// further calls). Calls to the local computer cost nothing.
+  WinError Reach(LabMachine& machine, Facility facility);
+  /// Whether the account the program uses towards `machine` (a network session's user, else the
+  /// identity) has administrator rights there.
+  bool HasAdminRights(const LabMachine& machine) const;
+  /// The account the program uses towards `machine`.
+  const LabAccount& EffectiveAccount(const LabMachine& machine) const;
+
+  /// Network sessions (WNetAddConnection2 to \\MACHINE): per machine, for every thread.
+  WinError OpenSession(std::string_view machine, std::string_view user,
+                       const std::string* password);
+  WinError CloseSession(std::string_view machine);
+
+  /// Maps a path as `machine` sees it ("C:\Documents and Settings\x") to the real file in its
+  /// drive folder, resolving each component ignoring letter case.
+  WinError MapDrivePath(const LabMachine& machine, std::string_view windowsPath,
+                        std::filesystem::path* real) const;
+
+  /// Hive files held open by a mounted hive: they cannot be opened, moved or deleted. Asking about
+  /// a machine's file first mounts the hives its start would have mounted.
+  bool IsFileInUse(LabMachine& machine, const std::filesystem::path& real);
+  bool IsFileInUse(const std::filesystem::path& real) const;
+  void MarkInUse(const std::filesystem::path& real, bool inUse);
+
+ private:
+  Lab(std::filesystem::path folder, LabConfig config);
+
+  std::filesystem::path folder_;
+  LabConfig config_;
+  std::unique_ptr<LabAccounts> accounts_;
+  std::vector<std::unique_ptr<LabMachine>> machines_;
+  std::map<std::string, LabMachine*> byName_;  // upper-case name
+  std::map<std::uint32_t, LabMachine*> byAddress_;
+  LabMachine* local_ = nullptr;
+  const LabAccount* identity_ = nullptr;
+  std::atomic<double> timeScale_{0.0};
+
+  mutable std::mutex sessionsMutex_;
+  std::map<std::string, const LabAccount*> sessions_;  // upper-case machine -> user
+
+  mutable std::mutex inUseMutex_;
+  std::set<std::filesystem::path> inUse_;
+};
+
+/// Resolves `components` below `base` ignoring letter case: an existing entry is used with its
+/// real name; the first missing one and everything after it are taken as written.
+std::filesystem::path ResolveIgnoringCase(const std::filesystem::path& base,
+                                          const std::vector<std::string>& components);
+
+/// Splits a Windows path at backslashes and slashes, dropping empty and "." components; ".."
+/// removes the previous component but never climbs above the start.
+std::vector<std::string> SplitWindowsPath(std::string_view path);
+
+}  // namespace lw::platform::lab

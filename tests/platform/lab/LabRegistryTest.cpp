@@ -1,0 +1,183 @@
+#include "tests/platform/lab/LabFixture.h"
+
+namespace lw::platform::lab {
+namespace {
+
+class LabRegistryTest : public LabFixture {
+ protected:
+  WinError Connect(const std::string& machine, HKey root, HKey* key) {
+    return registry->ConnectRegistry(machine, root, key);
+  }
+};
+
+TEST_F(LabRegistryTest, ConnectAnswersAsWindowsDoes) {
+  const std::pair<const char*, WinError> cases[] = {
+      {"\\\\XP01", kErrorSuccess},       // reachable, RemoteRegistry running, identity is admin
+      {"xp01", kErrorSuccess},           // names ignore case, backslashes optional
+      {"10.20.0.12", kErrorSuccess},     // by address
+      {"", kErrorSuccess},               // the local computer
+      {"NT4SRV", kErrorSuccess},         // NT 4 needs no RemoteRegistry service
+      {"OFFLINE01", kErrorBadNetPath},   // does not answer
+      {"XP02", kErrorBadNetPath},        // RemoteRegistry stopped
+      {"LOCKED01", kErrorAccessDenied},  // identity is no administrator there
+      {"NOSUCHPC", kErrorBadNetPath},
+  };
+  for (const auto& [machine, expected] : cases) {
+    HKey key = kNoKey;
+    EXPECT_EQ(Connect(machine, kHKeyLocalMachine, &key), expected) << machine;
+    EXPECT_EQ(key != kNoKey, expected == kErrorSuccess) << machine;
+    registry->CloseKey(key);
+  }
+  HKey key = kNoKey;
+  EXPECT_EQ(Connect("XP01", kHKeyCurrentUser, &key), kErrorInvalidHandle);
+}
+
+TEST_F(LabRegistryTest, KeysAndValuesIgnoreCaseAndKeepIt) {
+  HKey root = kNoKey;
+  ASSERT_EQ(Connect("XP01", kHKeyLocalMachine, &root), kErrorSuccess);
+  EXPECT_EQ(ReadString(root, "software\\MICROSOFT\\windows nt\\currentversion", "currentversion"),
+            "5.1");
+  EXPECT_EQ(ReadString(root, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot"),
+            "C:\\WINDOWS");
+
+  HKey created = kNoKey;
+  bool isNew = false;
+  ASSERT_EQ(registry->CreateKey(root, "Software\\Test Vendor\\Sub", kKeyReadWrite, nullptr,
+                                &created, &isNew),
+            kErrorSuccess);
+  EXPECT_TRUE(isNew);
+  const std::string text = "Value";
+  ASSERT_EQ(registry->SetValue(created, "Name", {RegType::Sz, {'V', 'a', 'l', 'u', 'e', 0}}),
+            kErrorSuccess);
+  registry->CloseKey(created);
+  EXPECT_EQ(ReadString(root, "SOFTWARE\\TEST VENDOR\\sub", "NAME"), text);
+
+  HKey software = kNoKey;
+  ASSERT_EQ(registry->OpenKey(root, "software", kKeyRead, &software), kErrorSuccess);
+  std::vector<std::string> names;
+  ASSERT_EQ(registry->EnumKeys(software, &names), kErrorSuccess);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Test Vendor"), names.end());
+  EXPECT_EQ(registry->DeleteKey(software, "test vendor"), kErrorAccessDenied);  // has a subkey
+  EXPECT_EQ(registry->DeleteKey(software, "test vendor\\SUB"), kErrorSuccess);
+  EXPECT_EQ(registry->DeleteKey(software, "Test Vendor"), kErrorSuccess);
+  HKey gone = kNoKey;
+  EXPECT_EQ(registry->OpenKey(software, "Test Vendor", kKeyRead, &gone), kErrorFileNotFound);
+
+  RegData data;
+  EXPECT_EQ(registry->QueryValue(software, "missing", &data), kErrorFileNotFound);
+  registry->CloseKey(software);
+  registry->CloseKey(root);
+  EXPECT_EQ(registry->CloseKey(root), kErrorInvalidHandle);
+}
+
+TEST_F(LabRegistryTest, WritesStayInMemoryAndNeverTouchTheLabFolder) {
+  const auto before = test::ReadBytes(folder / "XP01" / "HKLM.reg");
+  HKey root = kNoKey, key = kNoKey;
+  ASSERT_EQ(Connect("XP01", kHKeyLocalMachine, &root), kErrorSuccess);
+  ASSERT_EQ(registry->CreateKey(root, "SOFTWARE\\Scratch", kKeyReadWrite, nullptr, &key, nullptr),
+            kErrorSuccess);
+  registry->CloseKey(key);
+  EXPECT_EQ(test::ReadBytes(folder / "XP01" / "HKLM.reg"), before);
+  registry->CloseKey(root);
+}
+
+TEST_F(LabRegistryTest, UsersHoldTheInteractiveUsersHiveAndItsClassesKey) {
+  const std::vector<std::string> xp01 = lab->UserHives("XP01");
+  const std::vector<std::string> expected{".DEFAULT", "S-1-5-18", kJsmithSid,
+                                          std::string(kJsmithSid) + "_Classes"};
+  EXPECT_EQ(xp01, expected);
+  EXPECT_EQ(lab->UserHives("VISTA01"), (std::vector<std::string>{".DEFAULT", "S-1-5-18"}));
+
+  HKey users = kNoKey;
+  ASSERT_EQ(Connect("XP01", kHKeyUsers, &users), kErrorSuccess);
+  // jsmith's domain profile is jsmith.CORP: a local jsmith profile existed before.
+  EXPECT_EQ(
+      ReadString(users,
+                 std::string(kJsmithSid) +
+                     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                 "Desktop"),
+      "C:\\Documents and Settings\\jsmith.CORP\\Desktop");
+  registry->CloseKey(users);
+}
+
+TEST_F(LabRegistryTest, HiveLoadAndUnload) {
+  HKey users = kNoKey;
+  ASSERT_EQ(Connect("VISTA01", kHKeyUsers, &users), kErrorSuccess);
+  const std::string hive = "C:\\Users\\MBROWN\\ntuser.dat";  // the path as VISTA01 sees it
+  ASSERT_EQ(registry->LoadKey(users, kMbrownSid, hive), kErrorSuccess);
+  EXPECT_EQ(
+      ReadString(users,
+                 std::string(kMbrownSid) +
+                     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                 "AppData"),
+      "C:\\Users\\mbrown\\AppData\\Roaming");
+  // Mounted under the bare SID: no "_Classes" key, so nobody counts as logged on.
+  HKey classes = kNoKey;
+  EXPECT_EQ(registry->OpenKey(users, std::string(kMbrownSid) + "_Classes", kKeyRead, &classes),
+            kErrorFileNotFound);
+
+  EXPECT_EQ(registry->LoadKey(users, kMbrownSid, hive), kErrorAlreadyExists);
+  EXPECT_EQ(registry->LoadKey(users, "Other", hive), kErrorSharingViolation);  // file held open
+  EXPECT_EQ(registry->LoadKey(users, "Other", "C:\\Users\\nobody\\NTUSER.DAT"), kErrorPathNotFound);
+  EXPECT_EQ(registry->LoadKey(users, "Other", "C:\\Users\\mbrown\\missing.dat"),
+            kErrorFileNotFound);
+
+  // A write to the mounted hive is still there when the same file is mounted again.
+  HKey key = kNoKey;
+  ASSERT_EQ(registry->CreateKey(users, std::string(kMbrownSid) + "\\Software\\Probe", kKeyReadWrite,
+                                nullptr, &key, nullptr),
+            kErrorSuccess);
+  registry->CloseKey(key);
+  ASSERT_EQ(registry->UnLoadKey(users, kMbrownSid), kErrorSuccess);
+  EXPECT_EQ(registry->UnLoadKey(users, kMbrownSid), kErrorFileNotFound);
+  EXPECT_EQ(lab->UserHives("VISTA01"), (std::vector<std::string>{".DEFAULT", "S-1-5-18"}));
+  ASSERT_EQ(registry->LoadKey(users, "Again", hive), kErrorSuccess);
+  EXPECT_EQ(registry->OpenKey(users, "Again\\Software\\Probe", kKeyRead, &key), kErrorSuccess);
+  registry->CloseKey(key);
+  EXPECT_EQ(registry->UnLoadKey(users, "Again"), kErrorSuccess);
+  registry->CloseKey(users);
+
+  // The logged-on user's hive is in use by Windows: it can neither be unloaded nor loaded again.
+  ASSERT_EQ(Connect("XP01", kHKeyUsers, &users), kErrorSuccess);
+  EXPECT_EQ(registry->UnLoadKey(users, kJsmithSid), kErrorAccessDenied);
+  EXPECT_EQ(registry->LoadKey(users, "Copy", "C:\\Documents and Settings\\jsmith.CORP\\NTUSER.DAT"),
+            kErrorSharingViolation);
+  registry->CloseKey(users);
+}
+
+TEST_F(LabRegistryTest, MachineThatDropsOffFailsCallsOnOpenHandles) {
+  auto json = test::ReadText(folder / "lab.json");
+  const std::string anchor = "\"name\": \"W2K01\",";
+  json.replace(json.find(anchor), anchor.size(),
+               anchor + " \"faults\": {\"offlineAfterCalls\": 3},");
+  test::WriteText(folder / "lab.json", json);
+  lab = Lab::Load(folder);
+  registry = lab->CreateRegistry();
+
+  HKey root = kNoKey, key = kNoKey;
+  ASSERT_EQ(Connect("W2K01", kHKeyLocalMachine, &root), kErrorSuccess);           // call 1
+  ASSERT_EQ(registry->OpenKey(root, "SOFTWARE", kKeyRead, &key), kErrorSuccess);  // call 2
+  registry->CloseKey(key);
+  ASSERT_EQ(registry->OpenKey(root, "SYSTEM", kKeyRead, &key), kErrorSuccess);  // call 3
+  registry->CloseKey(key);
+  EXPECT_EQ(registry->OpenKey(root, "SOFTWARE", kKeyRead, &key), kErrorRpcServerUnavailable);
+  HKey again = kNoKey;
+  EXPECT_EQ(Connect("W2K01", kHKeyLocalMachine, &again), kErrorBadNetPath);
+  EXPECT_EQ(lab->Counts("W2K01")[Facility::Registry], 5u);
+}
+
+TEST_F(LabRegistryTest, TimeScaleMakesEveryRemoteCallCostItsRoundTrip) {
+  lab->SetTimeScale(1.0);
+  const auto start = std::chrono::steady_clock::now();
+  HKey root = kNoKey;
+  ASSERT_EQ(Connect("VISTA01", kHKeyLocalMachine, &root), kErrorSuccess);  // rttMs 3
+  for (int i = 0; i < 4; ++i)
+    ReadString(root, "SOFTWARE", "x");  // 2 calls each
+  registry->CloseKey(root);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(27));
+  EXPECT_EQ(lab->Counts("VISTA01")[Facility::Registry], 9u);
+  EXPECT_EQ(lab->Counts("VISTA01").Total(), 9u);
+}
+
+}  // namespace
+}  // namespace lw::platform::lab
