@@ -54,6 +54,9 @@ std::shared_ptr<Platform> CreatePlatform(const PlatformOptions& options) {
     platform->files = lab->CreateFiles(hostFiles);
     platform->system = lab->CreateSystem(hostSystem);
     platform->security = lab->CreateSecurity();
+    platform->services = lab->CreateServices();
+    platform->network = lab->CreateNetwork();
+    platform->netApi = lab->CreateNetApi();
   }
   return platform;
 }

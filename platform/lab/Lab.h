@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "platform/api/Files.h"
+#include "platform/api/NetApi.h"
+#include "platform/api/Network.h"
 #include "platform/api/Registry.h"
 #include "platform/api/Security.h"
+#include "platform/api/Services.h"
 #include "platform/api/System.h"
 #include "platform/lab/LabAccounts.h"
 #include "platform/lab/LabConfig.h"
@@ -99,6 +102,9 @@ class Lab : public std::enable_shared_from_this<Lab> {
   std::shared_ptr<Files> CreateFiles(std::shared_ptr<Files> hostFiles);
   std::shared_ptr<System> CreateSystem(std::shared_ptr<System> hostSystem);
   std::shared_ptr<Security> CreateSecurity();
+  std::shared_ptr<Services> CreateServices();
+  std::shared_ptr<Network> CreateNetwork();
+  std::shared_ptr<NetApi> CreateNetApi();
 
   // --- inspection for tests, benchmarks and the tour ---
   CallCounts Counts(std::string_view machine) const;

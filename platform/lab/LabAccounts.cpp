@@ -212,8 +212,10 @@ std::vector<std::string> LabAccounts::MembersOf(const MachineConfig& machine,
     const DomainConfig* domain = Domain(machine.domain);
     if (domain && domain->sid) users.push_back(domain->name + "\\Domain Users");
     for (const auto& account : accounts_) {
-      if (account->machine == &machine && account->use == SidNameUse::User &&
-          account->name != "Guest") {
+      // Windows puts the accounts it creates in Users, but not the built-in two.
+      const std::uint32_t rid = account->sid.subAuthorities.back();
+      if (account->machine == &machine && account->use == SidNameUse::User && rid != 500 &&
+          rid != 501) {
         users.push_back(machine.name + "\\" + account->name);
       }
     }

@@ -17,12 +17,28 @@ class LabFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = test::CopyFixture("lab-basic", temp.path());
+    Reload();
+  }
+
+  void Reload() {
     lab = Lab::Load(folder);
     registry = lab->CreateRegistry();
     files = lab->CreateFiles(std::make_shared<posix::PosixFiles>());
     system =
         lab->CreateSystem(std::make_shared<posix::PosixSystem>(std::vector<std::string>{"lw"}));
     security = lab->CreateSecurity();
+    services = lab->CreateServices();
+    network = lab->CreateNetwork();
+    netApi = lab->CreateNetApi();
+  }
+
+  /// Rewrites lab.json with `addition` put after the "name" of `machine`, and reloads the lab.
+  void ChangeMachine(const std::string& machine, const std::string& addition) {
+    auto json = test::ReadText(folder / "lab.json");
+    const std::string anchor = "\"name\": \"" + machine + "\",";
+    json.replace(json.find(anchor), anchor.size(), anchor + " " + addition + ",");
+    test::WriteText(folder / "lab.json", json);
+    Reload();
   }
 
   /// Reads a string value through the registry facility; "" on any failure.
@@ -44,6 +60,9 @@ class LabFixture : public ::testing::Test {
   std::shared_ptr<Files> files;
   std::shared_ptr<System> system;
   std::shared_ptr<Security> security;
+  std::shared_ptr<Services> services;
+  std::shared_ptr<Network> network;
+  std::shared_ptr<NetApi> netApi;
 };
 
 inline constexpr const char* kJsmithSid = "S-1-5-21-1111111111-2222222222-3333333333-1104";

@@ -146,13 +146,7 @@ TEST_F(LabRegistryTest, HiveLoadAndUnload) {
 }
 
 TEST_F(LabRegistryTest, MachineThatDropsOffFailsCallsOnOpenHandles) {
-  auto json = test::ReadText(folder / "lab.json");
-  const std::string anchor = "\"name\": \"W2K01\",";
-  json.replace(json.find(anchor), anchor.size(),
-               anchor + " \"faults\": {\"offlineAfterCalls\": 3},");
-  test::WriteText(folder / "lab.json", json);
-  lab = Lab::Load(folder);
-  registry = lab->CreateRegistry();
+  ChangeMachine("W2K01", "\"faults\": {\"offlineAfterCalls\": 3}");
 
   HKey root = kNoKey, key = kNoKey;
   ASSERT_EQ(Connect("W2K01", kHKeyLocalMachine, &root), kErrorSuccess);           // call 1

@@ -1,0 +1,129 @@
+#include "tests/platform/lab/LabFixture.h"
+
+namespace lw::platform::lab {
+namespace {
+
+using LabServicesNetworkTest = LabFixture;
+
+ServiceState StateOf(Services& services, const std::string& machine) {
+  ScHandle manager = kNoScHandle, service = kNoScHandle;
+  EXPECT_EQ(services.OpenManager(machine, kScManagerAllAccess, &manager), kErrorSuccess);
+  EXPECT_EQ(services.OpenService(manager, "remoteregistry", kServiceAllAccess, &service),
+            kErrorSuccess);
+  ServiceStatus status;
+  EXPECT_EQ(services.QueryStatus(service, &status), kErrorSuccess);
+  services.Close(service);
+  services.Close(manager);
+  return status.state;
+}
+
+TEST_F(LabServicesNetworkTest, StartingAStoppedRemoteRegistryOpensTheRegistry) {
+  HKey root = kNoKey;
+  EXPECT_EQ(registry->ConnectRegistry("XP02", kHKeyLocalMachine, &root), kErrorBadNetPath);
+  EXPECT_EQ(StateOf(*services, "XP02"), ServiceState::Stopped);
+
+  ScHandle manager = kNoScHandle, service = kNoScHandle;
+  ASSERT_EQ(services->OpenManager("XP02", kScManagerAllAccess, &manager), kErrorSuccess);
+  ASSERT_EQ(services->OpenService(manager, "RemoteRegistry", kServiceAllAccess, &service),
+            kErrorSuccess);
+  ServiceConfig config;
+  ASSERT_EQ(services->QueryConfig(service, &config), kErrorSuccess);
+  EXPECT_EQ(config.displayName, "Remote Registry");
+  EXPECT_EQ(services->Start(service), kErrorSuccess);
+  EXPECT_EQ(services->Start(service), kErrorServiceAlreadyRunning);
+  ScHandle missing = kNoScHandle;
+  EXPECT_EQ(services->OpenService(manager, "NoSuchService", kServiceAllAccess, &missing),
+            kErrorServiceDoesNotExist);
+  services->Close(service);
+  services->Close(manager);
+
+  EXPECT_EQ(StateOf(*services, "XP02"), ServiceState::Running);
+  EXPECT_EQ(registry->ConnectRegistry("XP02", kHKeyLocalMachine, &root), kErrorSuccess);
+  registry->CloseKey(root);
+}
+
+TEST_F(LabServicesNetworkTest, StartRequestsThatFail) {
+  const std::pair<const char*, WinError> cases[] = {
+      {R"("state": "disabled")", kErrorServiceDisabled},
+      {R"("state": "stopped", "start": "refused")", kErrorServiceRequestTimeout},
+      {R"("state": "stopped", "start": "denied")", kErrorAccessDenied},
+  };
+  const std::string original = test::ReadText(folder / "lab.json");
+  for (const auto& [behaviour, expected] : cases) {
+    test::WriteText(folder / "lab.json", original);
+    ChangeMachine("W2K01", std::string(R"("services": {"RemoteRegistry": {)") + behaviour + "}}");
+    ScHandle manager = kNoScHandle, service = kNoScHandle;
+    ASSERT_EQ(services->OpenManager("W2K01", kScManagerAllAccess, &manager), kErrorSuccess);
+    ASSERT_EQ(services->OpenService(manager, "RemoteRegistry", kServiceAllAccess, &service),
+              kErrorSuccess);
+    EXPECT_EQ(services->Start(service), expected) << behaviour;
+    services->Close(service);
+    services->Close(manager);
+    EXPECT_EQ(StateOf(*services, "W2K01"), ServiceState::Stopped) << behaviour;
+  }
+  ScHandle manager = kNoScHandle;
+  EXPECT_EQ(services->OpenManager("OFFLINE01", kScManagerAllAccess, &manager),
+            kErrorRpcServerUnavailable);
+  EXPECT_EQ(services->OpenManager("LOCKED01", kScManagerAllAccess, &manager), kErrorAccessDenied);
+}
+
+TEST_F(LabServicesNetworkTest, BrowseListWalksProvidersDomainsAndMachines) {
+  auto walk = [&](const NetResource* container) {
+    EnumHandle handle = 0;
+    EXPECT_EQ(network->OpenEnum(container, &handle), kErrorSuccess);
+    std::vector<NetResource> entries;
+    while (network->EnumResource(handle, 3, &entries) == kErrorSuccess) {
+    }
+    network->CloseEnum(handle);
+    return entries;
+  };
+  const auto providers = walk(nullptr);
+  ASSERT_EQ(providers.size(), 1u);
+  EXPECT_EQ(providers[0].provider, "Microsoft Windows Network");
+  const auto domains = walk(&providers[0]);
+  ASSERT_EQ(domains.size(), 2u);
+  EXPECT_EQ(domains[0].remoteName, "CORP");
+  const auto machines = walk(&domains[0]);
+  ASSERT_EQ(machines.size(), 8u);
+  EXPECT_EQ(machines[1].remoteName, "\\\\XP01");
+  EXPECT_EQ(machines[1].comment, "Accounting desk");
+  EXPECT_EQ(machines[1].displayType, kResourceDisplayTypeServer);
+}
+
+TEST_F(LabServicesNetworkTest, ManagementCallsAnswerForTheAskedServer) {
+  TimeOfDayInfo tod;
+  ASSERT_EQ(netApi->RemoteTOD("\\\\XP01", &tod), kErrorSuccess);
+  EXPECT_EQ(tod.timezoneMinutesWest, -60);
+  EXPECT_GE(tod.year, 2024u);
+  ASSERT_EQ(netApi->RemoteTOD("VISTA01", &tod), kErrorSuccess);
+  EXPECT_EQ(tod.timezoneMinutesWest, -1);
+  EXPECT_EQ(netApi->RemoteTOD("OFFLINE01", &tod), kErrorBadNetPath);
+
+  std::string dc;
+  ASSERT_EQ(netApi->GetDCName("", "", &dc), kErrorSuccess);
+  EXPECT_EQ(dc, "\\\\DC01");
+  EXPECT_EQ(netApi->GetDCName("HOME01", "", &dc), 2453u);
+
+  std::vector<std::string> groups;
+  std::uint32_t total = 0;
+  ASSERT_EQ(netApi->UserGetGroups("DC01", "mbrown", &groups, &total), kErrorBadNetPath);
+  ASSERT_EQ(netApi->UserGetGroups("XP01", "CORP\\mbrown", &groups, &total), kErrorSuccess);
+  EXPECT_EQ(groups, (std::vector<std::string>{"Domain Users", "Helpdesk"}));
+  ASSERT_EQ(netApi->UserGetLocalGroups("LOCKED01", "CORP\\Workstation Admins", &groups, &total),
+            kNerrUserNotFound);  // a group is no user
+  ASSERT_EQ(netApi->UserGetLocalGroups("XP01", "Administrator", &groups, &total), kErrorSuccess);
+  EXPECT_EQ(groups, (std::vector<std::string>{"Administrators"}));
+
+  std::vector<TransportInfo> transports;
+  ASSERT_EQ(netApi->WkstaTransportEnum("XP01", &transports), kErrorSuccess);
+  ASSERT_EQ(transports.size(), 2u);
+  EXPECT_EQ(transports[0].address, "000C29A1B2C3");
+  EXPECT_EQ(transports[0].qualityOfService, 65535u);
+
+  std::string text;
+  ASSERT_TRUE(netApi->NetMessageText(2221, &text));
+  EXPECT_EQ(text, "The user name could not be found.\r\n");
+}
+
+}  // namespace
+}  // namespace lw::platform::lab
