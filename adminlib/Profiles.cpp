@@ -1,0 +1,301 @@
+#include "adminlib/Profiles.h"
+
+#include <algorithm>
+
+#include "adminlib/AccountSids.h"
+#include "adminlib/LastError.h"
+#include "adminlib/MachineNames.h"
+#include "adminlib/OsFacts.h"
+#include "adminlib/ProfileExports.h"
+#include "adminlib/RemoteEnvironment.h"
+#include "adminlib/VktRegistry.h"
+
+namespace lw::adminlib {
+namespace {
+
+using platform::HKey;
+using platform::WinError;
+
+constexpr const char* kProfileListKey =
+    "\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+constexpr const char* kLogonUiKey =
+    "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Authentication\\LogonUI";
+constexpr const char* kWinlogonKey = "\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+constexpr const char* kWow64Key = "Software\\Wow6432Node";
+
+constexpr const char* kKeyNotOpened =
+    "The registry key \"%s\\%s\" cannot be opened or does not exist.";
+constexpr const char* kValueMissing = "The Registry Value \"%s\\%s\" does not exist";
+constexpr const char* kNoDefaultUser = "No Default User/Domain name available.";
+
+/// A root key of a machine's registry, closed when it goes unless it is a predefined key.
+class RootKey {
+ public:
+  explicit RootKey(platform::Platform& p) : p_(p) {}
+  ~RootKey() {
+    if (key != platform::kNoKey && !platform::IsPredefinedKey(key)) p_.registry->CloseKey(key);
+  }
+  RootKey(const RootKey&) = delete;
+  RootKey& operator=(const RootKey&) = delete;
+
+  HKey key = platform::kNoKey;
+
+ private:
+  platform::Platform& p_;
+};
+
+bool MachineGiven(std::string_view machine) {
+  return !StripUncPrefix(machine).empty();
+}
+
+/// HKEY_USERS of the machine: connected when a machine is given, else the local key. A failed
+/// connection is recorded.
+bool OpenUsersKey(platform::Platform& p, std::string_view machine, RootKey& users) {
+  if (!MachineGiven(machine)) {
+    users.key = platform::kHKeyUsers;
+    return true;
+  }
+  if (WinError error = OpenRemoteRootKey(p, machine, platform::kHKeyUsers, users.key)) {
+    SetLastErrorCode(error);
+    return false;
+  }
+  return true;
+}
+
+/// A read-access registry object on `root`, connected to the machine when one is given.
+bool ConnectRegistry(TVktRegistry& registry, HKey root, std::string_view machine) {
+  registry.SetRootKey(root);
+  return !MachineGiven(machine) || registry.Connect(ToUncMachineName(machine));
+}
+
+/// "DOMAIN\user" as Vista and later remember the last user.
+bool ReadLogonUiUser(TVktRegistry& registry, std::string& user, std::string& domain) {
+  if (!registry.OpenKey(kLogonUiKey, false)) {
+    SetLastErrorFmt(kKeyNotOpened, {registry.CurrentPath(),
+                                    "..\\Windows\\CurrentVersion\\Authentication\\LogonUI"});
+    return false;
+  }
+  constexpr const char* kValue = "LastLoggedOnSAMUser";
+  std::string text;
+  if (!registry.ReadStringEx(kValue, text)) {
+    SetLastErrorFmt(kValueMissing, {registry.CurrentPath(), kValue});
+    return false;
+  }
+  const std::size_t slash = text.find('\\');
+  domain = text.substr(0, slash);
+  if (slash != std::string::npos) {
+    user = text.substr(slash + 1);
+    user.resize(std::min(user.size(), user.find('\\')));
+  }
+  // A value without a user name names nobody: the caller must not go on as if someone was found.
+  if (user.empty()) {
+    SetLastErrorText(kNoDefaultUser);
+    return false;
+  }
+  return true;
+}
+
+/// The default user and domain the logon screen of older systems offers.
+bool ReadWinlogonUser(TVktRegistry& registry, std::string& user, std::string& domain) {
+  if (!registry.OpenKeyReadOnly(kWinlogonKey)) return false;
+  const bool hasUser = registry.ReadStringEx("DefaultUserName", user);
+  const bool hasDomain = hasUser && registry.ReadStringEx("DefaultDomainName", domain);
+  if (hasUser && hasDomain) return true;
+  SetLastErrorText(kNoDefaultUser);
+  return false;
+}
+
+}  // namespace
+
+WinError OpenRemoteRootKey(platform::Platform& p, std::string_view machine, HKey root, HKey& key) {
+  key = platform::kNoKey;
+  const std::string name = IsLocalMachine(p, machine) ? std::string() : ToUncMachineName(machine);
+  return p.registry->ConnectRegistry(name, root, &key);
+}
+
+bool CanConnectRemoteRegistry(platform::Platform& p, std::string_view machine) {
+  RootKey root(p);
+  return OpenRemoteRootKey(p, machine, platform::kHKeyLocalMachine, root.key) ==
+         platform::kErrorSuccess;
+}
+
+bool UsersKeyExists(platform::Platform& p, std::string_view machine, std::string_view subKey) {
+  RootKey users(p);
+  if (WinError error = OpenRemoteRootKey(p, machine, platform::kHKeyUsers, users.key)) {
+    SetLastErrorCode(error);
+    return false;
+  }
+  HKey opened = platform::kNoKey;
+  const WinError error = p.registry->OpenKey(users.key, subKey, platform::kKeyRead, &opened);
+  if (error == platform::kErrorSuccess) {
+    p.registry->CloseKey(opened);
+    return true;
+  }
+  if (error != platform::kErrorFileNotFound) SetLastErrorCode(error);
+  return false;
+}
+
+bool GetLastLoggedOnUser(platform::Platform& p, std::string_view machine, std::string& user,
+                         std::string& domain) {
+  user.clear();
+  domain.clear();
+  TVktRegistry registry(p, platform::kKeyRead);
+  if (!ConnectRegistry(registry, platform::kHKeyLocalMachine, machine)) return false;
+  if (registry.KeyExists(kWow64Key))
+    registry.SetAccess(registry.Access() | platform::kKeyWow64_64Key);
+  if (IsWindowsVista(p, registry.RootKey())) return ReadLogonUiUser(registry, user, domain);
+  return ReadWinlogonUser(registry, user, domain);
+}
+
+bool GetLoggedOnUser(platform::Platform& p, std::string_view machine, std::string& user,
+                     std::string& domain, std::string& sid) {
+  sid.clear();
+  if (!GetLastLoggedOnUser(p, machine, user, domain) || !GetUserSid(p, domain, user, sid)) {
+    return false;
+  }
+  // NT 4 has no "_Classes" key: there the loaded hive itself tells the logon.
+  const std::string key = IsWindowsNT4(p, machine) ? sid : sid + "_Classes";
+  return UsersKeyExists(p, machine, key);
+}
+
+bool IsLastUserLoggedOn(platform::Platform& p, std::string_view machine) {
+  std::string user, domain, sid;
+  return GetLoggedOnUser(p, machine, user, domain, sid);
+}
+
+bool GetLoggedOnUserSid(platform::Platform& p, std::string_view machine, std::string& sid) {
+  std::string user, domain;
+  return GetLoggedOnUser(p, machine, user, domain, sid);
+}
+
+bool GetLoggedOnUserSidOrEmpty(platform::Platform& p, std::string_view machine, std::string& sid) {
+  if (GetLoggedOnUserSid(p, machine, sid)) return true;
+  sid.clear();
+  return false;
+}
+
+bool VktGetProfileImagePath(platform::Platform& p, std::string_view machine, std::string_view sid,
+                            std::string& path) {
+  path.clear();
+  {
+    TVktRegistry registry(p, platform::kKeyRead);
+    if (!ConnectRegistry(registry, platform::kHKeyLocalMachine, machine)) return false;
+    const std::string key = std::string(kProfileListKey) + "\\" + std::string(sid);
+    if (!registry.OpenKeyReadOnly(key)) {
+      SetLastErrorFmt(kKeyNotOpened, {registry.CurrentPath(), key.substr(1)});
+      return false;
+    }
+    constexpr const char* kValue = "ProfileImagePath";
+    if (!registry.ReadStringEx(kValue, path)) {
+      if (!registry.ValueExists(kValue))
+        SetLastErrorFmt(kValueMissing, {registry.CurrentPath(), kValue});
+      return false;
+    }
+  }
+  if (MachineGiven(machine)) return ExpandRemoteEnvironment(p, machine, path);
+  path = p.system->ExpandEnvironmentStrings(path);
+  return true;
+}
+
+bool VktGetProfilesDirectory(platform::Platform& p, std::string_view machine, std::string_view sid,
+                             std::string& path) {
+  if (!VktGetProfileImagePath(p, machine, sid, path)) return false;
+  if (path.ends_with('\\')) path.pop_back();
+  const std::size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) {
+    // A profile folder that is not inside another folder has no profiles folder to give.
+    path.clear();
+    SetLastErrorCode(platform::kErrorBadPathname);
+    return false;
+  }
+  path.resize(slash);
+  return true;
+}
+
+bool GetUserHivePath(platform::Platform& p, std::string_view machine, std::string_view sid,
+                     std::string& file) {
+  if (!VktGetProfileImagePath(p, machine, sid, file)) {
+    file.clear();  // never a half-expanded path that could be loaded as someone's hive
+    return false;
+  }
+  if (!file.ends_with('\\')) file += '\\';
+  file += "ntuser.dat";
+  return true;
+}
+
+bool LoadUserHive(platform::Platform& p, std::string_view machine, std::string_view hiveFile,
+                  std::string_view keyName) {
+  RootKey users(p);
+  if (!OpenUsersKey(p, machine, users)) return false;
+  HKey existing = platform::kNoKey;
+  if (p.registry->OpenKey(users.key, keyName, platform::kKeyRead, &existing) ==
+      platform::kErrorSuccess) {
+    p.registry->CloseKey(existing);
+    SetLastErrorFmt("The Hive for user: %s is already loaded.", {keyName});
+    return false;
+  }
+  if (WinError error = p.registry->LoadKey(users.key, keyName, hiveFile)) {
+    SetLastErrorCode(error);
+    return false;
+  }
+  return true;
+}
+
+bool UnloadUserHive(platform::Platform& p, std::string_view machine, std::string_view keyName) {
+  RootKey users(p);
+  if (!OpenUsersKey(p, machine, users)) return false;
+  if (WinError error = p.registry->UnLoadKey(users.key, keyName)) {
+    SetLastErrorCode(error);
+    return false;
+  }
+  return true;
+}
+
+bool GetProfileSidList(platform::Platform& p, std::vector<std::string>& list,
+                       std::string_view machine) {
+  list.clear();
+  TVktRegistry registry(p, platform::kKeyRead);
+  if (!ConnectRegistry(registry, platform::kHKeyUsers, machine)) return false;
+  std::vector<std::string> names;
+  if (registry.OpenKeyReadOnly("\\")) names = registry.GetKeyNames();
+  if (names.empty()) return false;
+
+  if (!ConnectRegistry(registry, platform::kHKeyLocalMachine, machine)) return false;
+  if (!registry.OpenKeyReadOnly(kProfileListKey)) return false;
+  for (const std::string& name : names) {
+    if (IsUserSidText(name, true) && registry.KeyExists(name)) list.push_back(name);
+  }
+  return !list.empty();
+}
+
+int ReadShellFolderValue(platform::Platform& p, std::string_view machine, HKey root,
+                         std::string_view keyPath, std::string& path, std::string_view suffix,
+                         std::string_view valueName) {
+  path.clear();
+  if (root == kProfileFunctionRoot) {
+    std::string sid;
+    if (!GetLoggedOnUserSidOrEmpty(p, machine, sid)) return kShellFolderNobodyLoggedOn;
+    const ProfileExportFunction function = FindProgramExport(valueName);
+    if (!function || !function(p, machine, sid, path)) {
+      path.clear();
+      return kShellFolderFailed;
+    }
+    return kShellFolderFound;
+  }
+
+  TVktRegistry registry(p, platform::kKeyRead);
+  if (!ConnectRegistry(registry, root, machine)) return kShellFolderFailed;
+  std::string key(keyPath);
+  if (root == platform::kHKeyUsers) {
+    std::string sid;
+    if (!GetLoggedOnUserSidOrEmpty(p, machine, sid)) return kShellFolderNobodyLoggedOn;
+    key = sid + "\\" + key;
+  }
+  if (!registry.OpenKeyReadOnly(key)) return kShellFolderFailed;
+  // The suffix only completes a folder that is there: alone it is no folder at all.
+  if (registry.ReadStringEx(valueName, path) && !path.empty()) path += suffix;
+  if (path.empty()) return kShellFolderEmpty;
+  return kShellFolderFound;
+}
+
+}  // namespace lw::adminlib
