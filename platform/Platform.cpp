@@ -6,8 +6,12 @@
 
 #include "platform/lab/Lab.h"
 #include "platform/posix/PosixFiles.h"
+#include "platform/posix/PosixIcmp.h"
+#include "platform/posix/PosixResolver.h"
 #include "platform/posix/PosixSystem.h"
+#include "platform/posix/SodiumSecrets.h"
 #include "platform/regfile/RegFilePreferences.h"
+#include "platform/shelllink/FileShellLink.h"
 
 namespace lw::platform {
 namespace {
@@ -39,9 +43,13 @@ std::shared_ptr<Platform> CreatePlatform(const PlatformOptions& options) {
   auto hostSystem = std::make_shared<posix::PosixSystem>(options.commandLine);
   platform->files = hostFiles;
   platform->system = hostSystem;
-  platform->preferences = std::make_shared<regfile::RegFilePreferences>(
-      options.configFolder.empty() ? UserConfigFolder()
-                                   : std::filesystem::path(options.configFolder));
+  platform->icmp = std::make_shared<posix::PosixIcmp>();
+  platform->resolver = std::make_shared<posix::PosixResolver>();
+  const std::filesystem::path configFolder = options.configFolder.empty()
+                                                 ? UserConfigFolder()
+                                                 : std::filesystem::path(options.configFolder);
+  platform->preferences = std::make_shared<regfile::RegFilePreferences>(configFolder);
+  platform->secrets = std::make_shared<posix::SodiumSecrets>(configFolder);
 
   std::string labFolder = options.labFolder;
   if (labFolder.empty()) {
@@ -57,7 +65,13 @@ std::shared_ptr<Platform> CreatePlatform(const PlatformOptions& options) {
     platform->services = lab->CreateServices();
     platform->network = lab->CreateNetwork();
     platform->netApi = lab->CreateNetApi();
+    if (lab->config().pingBackend == lab::PingBackend::Lab) {
+      platform->icmp = lab->CreateIcmp();
+      platform->resolver = lab->CreateResolver();
+    }
   }
+  // Links are written through whichever Files runs, so the lab's shares receive them too.
+  platform->shellLink = std::make_shared<shelllink::FileShellLink>(platform->files);
   return platform;
 }
 

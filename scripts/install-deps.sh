@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   nlohmann-json3-dev libcli11-dev libsodium-dev
   liblnk-utils
+  iproute2
 )
 
 missing=()

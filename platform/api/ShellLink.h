@@ -8,7 +8,7 @@
 
 namespace lw::platform {
 
-/// The fields of a shell link as IShellLinkA sets them.
+/// The fields of a shell link as IShellLinkA sets them (texts in UTF-8).
 struct ShellLinkFields {
   std::string targetPath;
   std::string arguments;
@@ -16,7 +16,9 @@ struct ShellLinkFields {
   std::string description;
   std::string iconLocation;
   int iconIndex = 0;
-  int showCommand = 1;       // SW_SHOWNORMAL 1, SW_SHOWMAXIMIZED 3, SW_SHOWMINNOACTIVE 7
+  // As SetShowCmd takes it: SW_SHOWNORMAL 1, SW_SHOWMAXIMIZED 3, SW_SHOWMINIMIZED 2 (stored, like
+  // SW_SHOWMINNOACTIVE 7, as 7); any other value opens normally.
+  int showCommand = 1;
   std::uint16_t hotKey = 0;  // low byte virtual key, high byte modifiers
   std::string relativePath;
 };

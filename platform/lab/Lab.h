@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/api/Files.h"
+#include "platform/api/Icmp.h"
 #include "platform/api/NetApi.h"
 #include "platform/api/Network.h"
 #include "platform/api/Registry.h"
@@ -105,6 +106,8 @@ class Lab : public std::enable_shared_from_this<Lab> {
   std::shared_ptr<Services> CreateServices();
   std::shared_ptr<Network> CreateNetwork();
   std::shared_ptr<NetApi> CreateNetApi();
+  std::shared_ptr<Icmp> CreateIcmp();
+  std::shared_ptr<Resolver> CreateResolver();
 
   // --- inspection for tests, benchmarks and the tour ---
   CallCounts Counts(std::string_view machine) const;
@@ -122,6 +125,9 @@ class Lab : public std::enable_shared_from_this<Lab> {
   /// whether the machine can be reached (0, 53 when offline or gone offline, 5 when it refuses
   /// further calls). Calls to the local computer cost nothing.
   WinError Reach(LabMachine& machine, Facility facility);
+  /// Counts a call about `machine` that the machine itself does not answer (a name lookup): no
+  /// round trip, no fault.
+  void CountCall(LabMachine& machine, Facility facility);
   /// Whether the account the program uses towards `machine` (a network session's user, else the
   /// identity) has administrator rights there.
   bool HasAdminRights(const LabMachine& machine) const;

@@ -308,6 +308,12 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
     if (top.Unsigned("format", 0, 1000) != 1) top.Fail("\"format\" must be 1");
     lab.name = top.String("name", "");
     lab.timeScale = top.Number("timeScale", 0.0, 0.0, 1000.0);
+    const std::string pingBackend = top.String("pingBackend", "lab");
+    if (pingBackend == "host") {
+      lab.pingBackend = PingBackend::Host;
+    } else if (pingBackend != "lab") {
+      top.At("pingBackend").Fail("must be \"lab\" or \"host\", not \"" + pingBackend + "\"");
+    }
     lab.localComputer = top.String("localComputer");
     lab.identity = top.String("identity");
     if (lab.identity.find('\\') == std::string::npos) {

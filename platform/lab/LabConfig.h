@@ -89,8 +89,12 @@ struct MachineConfig {
   FaultConfig faults;
 };
 
+/// Who answers ping and name lookups on a lab: the lab itself, or the host's real network.
+enum class PingBackend { Lab, Host };
+
 struct LabConfig {
   std::string name;
+  PingBackend pingBackend = PingBackend::Lab;
   double timeScale = 0.0;
   std::string localComputer;
   std::string identity;  // DOMAIN\user
