@@ -15,6 +15,7 @@ constexpr std::pair<WinError, const char*> kTexts[] = {
     {5, "Access is denied."},
     {6, "The handle is invalid."},
     {8, "Not enough storage is available to process this command."},
+    {13, "The data is invalid."},
     {17, "The system cannot move the file to a different disk drive."},
     {18, "There are no more files."},
     {19, "The media is write protected."},

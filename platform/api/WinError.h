@@ -16,6 +16,7 @@ inline constexpr WinError kErrorAccessDenied = 5;
 inline constexpr WinError kErrorTooManyOpenFiles = 4;
 inline constexpr WinError kErrorInvalidHandle = 6;
 inline constexpr WinError kErrorNotEnoughMemory = 8;
+inline constexpr WinError kErrorInvalidData = 13;
 inline constexpr WinError kErrorNotSameDevice = 17;
 inline constexpr WinError kErrorNoMoreFiles = 18;
 inline constexpr WinError kErrorWriteProtect = 19;
