@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <linux/errqueue.h>
+#include <linux/icmp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -292,6 +293,20 @@ void EnableOption(int fd, int level, int option) {
   ::setsockopt(fd, level, option, &on, sizeof on);
 }
 
+// A raw socket sees every ICMP packet of the host, our own requests included, and many workers
+// pinging at once can overflow it: let through only what can answer an echo (replies and the
+// error messages), and give it room for a burst.
+void KeepOnlyAnswers(int fd) {
+  constexpr std::uint32_t kAnswers = (1u << ICMP_ECHOREPLY) | (1u << ICMP_DEST_UNREACH) |
+                                     (1u << ICMP_SOURCE_QUENCH) | (1u << ICMP_REDIRECT) |
+                                     (1u << ICMP_TIME_EXCEEDED) | (1u << ICMP_PARAMETERPROB);
+  icmp_filter filter{};
+  filter.data = ~kAnswers;  // the bits set are the types dropped
+  ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+  const int bytes = 1 << 20;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
 }  // namespace
 
 PosixIcmp::PosixIcmp(SocketKind kind) : kind_(kind) {}
@@ -310,6 +325,7 @@ WinError PosixIcmp::Open(IcmpHandle* handle) {
     if (endpoint.fd < 0) rawError = errno;
     endpoint.kind = SocketKind::Raw;
     endpoint.identifier = NewIdentifier();
+    if (endpoint.fd >= 0) KeepOnlyAnswers(endpoint.fd);
   }
   if (endpoint.fd < 0 && kind_ != SocketKind::Raw) {
     endpoint.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);

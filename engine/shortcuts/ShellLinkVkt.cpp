@@ -1,0 +1,180 @@
+#include "engine/shortcuts/ShellLinkVkt.h"
+
+#include <chrono>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "adminlib/AdminPaths.h"
+#include "adminlib/FileOps.h"
+#include "adminlib/FileTree.h"
+#include "adminlib/LastError.h"
+
+namespace lw::engine {
+namespace {
+
+using platform::WinError;
+
+constexpr std::uint16_t kHotKeyControlAlt = 6 << 8;  // HOTKEYF_CONTROL | HOTKEYF_ALT, high byte
+// Give the share's redirector a moment to let go of the deleted file before its folder goes.
+constexpr std::chrono::milliseconds kSettleBeforeFolderRemoval{100};
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  if (part.size() > text.size()) return false;
+  for (std::size_t start = 0; start + part.size() <= text.size(); ++start) {
+    std::size_t i = 0;
+    while (i < part.size() && Lower(text[start + i]) == Lower(part[i]))
+      ++i;
+    if (i == part.size()) return true;
+  }
+  return false;
+}
+
+// Everything up to and including the last backslash ("" without one).
+std::string PathPart(std::string_view path) {
+  const std::size_t slash = path.rfind('\\');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+// The name after the last backslash or drive colon.
+std::string NamePart(std::string_view path) {
+  const std::size_t delimiter = path.find_last_of("\\:");
+  return std::string(delimiter == std::string_view::npos ? path : path.substr(delimiter + 1));
+}
+
+// The name with its last extension (after the final period of the name part) replaced.
+std::string ChangeExtension(std::string_view name, std::string_view extension) {
+  const std::size_t delimiter = name.find_last_of(".\\:");
+  if (delimiter != std::string_view::npos && name[delimiter] == '.') {
+    return std::string(name.substr(0, delimiter)) + std::string(extension);
+  }
+  return std::string(name) + std::string(extension);
+}
+
+// A name that joined to a folder names an entry of that folder itself.
+bool IsPlainEntryName(std::string_view name) {
+  return adminlib::IsRealEntryName(name) && name.find(':') == std::string_view::npos;
+}
+
+bool Refuse() {
+  adminlib::SetLastErrorCode(platform::kErrorInvalidName);
+  return false;
+}
+
+bool Succeeded(WinError error) {
+  if (error == platform::kErrorSuccess) return true;
+  adminlib::SetLastErrorCode(error);
+  return false;
+}
+
+// The folder a directory copy writes to and a directory removal deletes: folder\(last name of
+// the source). Empty when that name would lead out of `folder`.
+std::string DirectoryTarget(std::string_view sourceFolder, std::string_view folder) {
+  std::string name = adminlib::ExcludeTrailingBackslash(sourceFolder);
+  adminlib::LastPathComponent(name);
+  if (!IsPlainEntryName(name)) return {};
+  return adminlib::IncludeTrailingBackslash(folder) + name;
+}
+
+}  // namespace
+
+std::uint8_t ShowCmdFromText(std::string_view text) {
+  if (text == "Minimized") return kShowMinimized;
+  if (text == "Maximized") return kShowMaximized;
+  return kShowNormal;
+}
+
+bool IsLinkNameInsideFolder(std::string_view linkName) {
+  // Windows reads both kinds of slash as separators, so both are checked here.
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = linkName.find_first_of("\\/", start);
+    const std::string_view component = linkName.substr(
+        start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!IsPlainEntryName(component)) return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+bool CreateShellLink(platform::Platform& p, std::string_view target, std::string_view linkName,
+                     std::string_view folder, std::string_view workingDirectory,
+                     std::string_view description, std::uint8_t showCommand, std::uint8_t hotKey,
+                     std::string_view iconFile, int iconIndex, std::string_view arguments) {
+  if (!IsLinkNameInsideFolder(linkName)) return Refuse();
+  if (!p.shellLink) {
+    adminlib::SetLastErrorCode(platform::kErrorNotSupported);
+    return false;
+  }
+  platform::ShellLinkFields fields;
+  fields.targetPath = std::string(target);
+  fields.workingDirectory =
+      workingDirectory.empty() ? PathPart(target) : std::string(workingDirectory);
+  fields.description = std::string(description);
+  fields.showCommand = showCommand;
+  if (hotKey != 0) fields.hotKey = static_cast<std::uint16_t>(kHotKeyControlAlt | hotKey);
+  fields.iconLocation = iconFile.empty() ? std::string(target) : std::string(iconFile);
+  fields.iconIndex = iconIndex;
+  fields.arguments = std::string(arguments);
+
+  std::string fileName(linkName);
+  if (!ContainsIgnoringCase(fileName, ".lnk")) fileName += ".lnk";
+  const std::string fullPath = adminlib::IncludeTrailingBackslash(folder) + fileName;
+  try {
+    if (!adminlib::ForceDirectories(p, PathPart(fullPath))) return false;
+    return Succeeded(p.shellLink->Save(fields, fullPath));
+  } catch (const std::exception& e) {
+    adminlib::SetLastErrorText(e.what());
+    return false;
+  }
+}
+
+bool DeleteShellLink(platform::Platform& p, std::string_view linkName, std::string_view folder,
+                     bool removeEmptiedFolder) {
+  if (!IsLinkNameInsideFolder(linkName)) return Refuse();
+  const std::string fileName = "\\" + ChangeExtension(linkName, ".lnk");
+  const std::string fullPath = adminlib::ExcludeTrailingBackslash(folder) + fileName;
+  if (!adminlib::DeleteOneFile(p, fullPath)) return false;
+  if (!removeEmptiedFolder) return true;
+  std::this_thread::sleep_for(kSettleBeforeFolderRemoval);
+  return adminlib::RemoveEmptyFolder(p, PathPart(fullPath));
+}
+
+bool CopyLinkFile(platform::Platform& p, std::string_view sourceFile, std::string_view folder) {
+  const std::string name = NamePart(sourceFile);
+  if (!IsPlainEntryName(name)) return Refuse();
+  return adminlib::CopyOneFile(p, sourceFile, adminlib::IncludeTrailingBackslash(folder) + name,
+                               adminlib::kCopyModeOverwrite);
+}
+
+bool DeleteLinkFile(platform::Platform& p, std::string_view fileName, std::string_view folder,
+                    bool removeEmptiedFolder) {
+  const std::string name = NamePart(fileName);
+  if (!IsPlainEntryName(name)) return Refuse();
+  if (!adminlib::DeleteOneFile(p, adminlib::IncludeTrailingBackslash(folder) + name)) return false;
+  if (!removeEmptiedFolder) return true;
+  std::this_thread::sleep_for(kSettleBeforeFolderRemoval);
+  return adminlib::RemoveEmptyFolder(p, folder);
+}
+
+bool CopyLinkDirectory(platform::Platform& p, std::string_view sourceFolder,
+                       std::string_view folder) {
+  const std::string target = DirectoryTarget(sourceFolder, folder);
+  if (target.empty()) return Refuse();
+  return adminlib::CopyTree(p, sourceFolder, "*.*", target, nullptr, true,
+                            adminlib::kCopyModeOverwrite, true);
+}
+
+bool DeleteLinkDirectory(platform::Platform& p, std::string_view sourceFolder,
+                         std::string_view folder) {
+  const std::string target = DirectoryTarget(sourceFolder, folder);
+  // A source named "..\" would otherwise empty the destination's parent.
+  if (target.empty()) return Refuse();
+  return adminlib::DeleteTree(p, target, "*.*", true, nullptr, true);
+}
+
+}  // namespace lw::engine

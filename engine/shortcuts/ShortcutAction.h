@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+#include "tables/Table.h"
+
+namespace lw::engine {
+
+inline constexpr std::string_view kCreateShortcutAction = "CREATESHORTCUT";
+inline constexpr std::string_view kRemoveShortcutAction = "REMOVESHORTCUT";
+inline constexpr std::string_view kFailedComputerProvider = "Microsoft Windows Network";
+
+/// The worker's reporting channels, as the main window offers them. Each call is one whole
+/// report; the implementation serialises it with the user interface and decides, from the
+/// worker's settings, whether pane texts and live lines are shown at all.
+class ActionReports {
+ public:
+  virtual ~ActionReports() = default;
+  virtual void AddStatusRow(std::string_view machine, std::string_view status,
+                            std::string_view description) = 0;
+  virtual void ShowStatusPane(std::string_view text) = 0;
+  /// `mark` 0 is the success image, 1 the failure image.
+  virtual void AddLiveResult(std::string_view domain, std::string_view machine, int mark,
+                             std::string_view text) = 0;
+  virtual void AddFailedComputer(std::string_view provider, std::string_view domain,
+                                 std::string_view machine, std::string_view failReason,
+                                 std::string_view action) = 0;
+};
+
+/// What the worker hands to its shortcut step.
+struct ShortcutActionInputs {
+  std::string_view action;  // CurrentAction: CREATESHORTCUT or REMOVESHORTCUT
+  int kind = 0;             // 0 Normal, 1 File Copy, 2 Directory Copy (DefinitionKind)
+  /// The chosen kind's definition table, positioned on the chosen definition. Its fields are
+  /// read by name; the record must stay unchanged while the run lasts.
+  const tables::Table* definition = nullptr;
+  std::string_view shortcutName;  // used in the texts only
+  std::string_view destination;   // the machine's folder of the definition's location
+  std::string_view machine;
+  std::string_view domain;
+};
+
+/// Creates or removes the chosen definition's shortcut in the destination and reports the
+/// outcome. A failure (a false answer, an empty destination, or anything raised, such as a
+/// missing field) writes the failure texts, sets `failReason` and records the failed computer.
+/// Another action or a kind outside 0 to 2 does nothing.
+void RunShortcutAction(platform::Platform& p, const ShortcutActionInputs& inputs,
+                       ActionReports& reports, std::string& failReason);
+
+}  // namespace lw::engine

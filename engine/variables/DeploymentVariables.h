@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace lw::engine {
+
+// The deployment variables of one machine: its folders as administrative-share paths, resolved
+// once per machine and action by the worker that owns them.
+
+struct DeploymentVariables {
+  // The inputs the folders were computed from.
+  std::string machine;
+  std::string osFamily;
+  std::string installDrive;
+  bool interactive = false;
+
+  std::string rootDir;
+  std::string winDir;
+  std::string winSysDir;
+  std::string programFilesDir;
+  std::string cookiesDir;
+  std::string startupCurrentUser;
+  std::string startupAllUsers;
+  std::string profileCurr;
+  std::string profileAll;
+  std::string favorites;
+  std::string commonFavorites;
+  std::string personal;
+  std::string fonts;
+  std::string appData;
+  std::string localAppData;
+  std::string commonAppData;
+  std::string history;
+  std::string programFilesDirX86;
+  std::string commonDocuments;
+  std::string adminTools;
+  std::string commonAdminTools;
+  std::string startMenu;
+  std::string programs;
+  std::string commonPrograms;
+  std::string desktopDirectory;
+  std::string commonDesktopDirectory;
+  std::string commonStartup;
+  std::string myPictures;
+  std::string templates;
+  std::string netHood;
+  std::string printHood;
+
+  // Destinations without a variable name of their own.
+  std::string allUsersProfile;
+  std::string userTemp;
+  std::string userTempInternetFiles;
+  std::string userQuickLaunch;
+};
+
+/// The variable names ("%windir%" ...) with their fields, in the order they are resolved.
+struct NamedVariable {
+  const char* name;
+  std::string DeploymentVariables::*field;
+};
+inline constexpr std::size_t kNamedVariableCount = 31;
+extern const std::array<NamedVariable, kNamedVariableCount> NamedVariables;
+
+/// The value of a named variable ("%windir%", compared exactly), or null for another name.
+const std::string* FindVariable(const DeploymentVariables& variables, std::string_view name);
+
+/// Which rules a pass uses. The retry pass follows the interactive rules throughout and has no
+/// re-pointed alternatives, for when the first pass failed as a whole.
+enum class VariablePass { First, Retry };
+
+/// Resolves every variable of the machine. Per-user folders come from the machine's logged-on
+/// user when `interactive`, else from the administrator's own computer re-pointed to the machine.
+/// A rule that fails takes its fallback; only a failure outside the rules escapes.
+DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::string_view machine,
+                                               bool interactive, std::string_view osFamily,
+                                               VariablePass pass = VariablePass::First);
+
+/// ResolveDeploymentVariables, and when that fails as a whole, the retry pass;
+/// `usedRetry` tells which one gave the result.
+DeploymentVariables ResolveDeploymentVariablesWithRetry(platform::Platform& p,
+                                                        std::string_view machine, bool interactive,
+                                                        std::string_view osFamily, bool& usedRetry);
+
+/// Values listed for the administrator only: name and value, in listing order.
+std::vector<std::pair<std::string, std::string>> ReportOnlyValues(platform::Platform& p,
+                                                                  std::string_view machine,
+                                                                  bool interactive);
+
+}  // namespace lw::engine

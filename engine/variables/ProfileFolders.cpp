@@ -1,0 +1,192 @@
+#include "engine/variables/ProfileFolders.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <vector>
+
+#include "adminlib/AdminPaths.h"
+#include "adminlib/FileOps.h"
+#include "adminlib/MachineNames.h"
+#include "adminlib/OsFacts.h"
+#include "adminlib/Profiles.h"
+#include "adminlib/VktRegistry.h"
+#include "engine/variables/SpecialFolders.h"
+
+namespace lw::engine {
+
+namespace {
+
+enum class ProfileLayout { None, Nt4, Classic, Vista };
+
+// XP, 2000 and 2003 keep profiles under "Documents and Settings", Vista and later under "Users".
+ProfileLayout LayoutOf(platform::Platform& p, std::string_view machine) {
+  if (adminlib::IsWindowsXP(p, machine) || adminlib::IsWindows2000(p, machine) ||
+      adminlib::IsWindows2003(p, machine)) {
+    return ProfileLayout::Classic;
+  }
+  if (adminlib::IsWindowsVista(p, machine)) return ProfileLayout::Vista;
+  if (adminlib::IsWindowsNT4(p, machine)) return ProfileLayout::Nt4;
+  return ProfileLayout::None;
+}
+
+std::string ProfilesRoot(ProfileLayout layout) {
+  return layout == ProfileLayout::Vista ? "$\\Users\\" : "$\\Documents and Settings\\";
+}
+
+std::string ShareRoot(std::string_view machine) {
+  return "\\\\" + adminlib::StripUncPrefix(machine);
+}
+
+std::string DriveOf(platform::Platform& p, std::string_view machine) {
+  try {
+    std::string drive = GetInstallDrive(p, machine);
+    if (!drive.empty()) return drive;
+  } catch (const std::exception&) {
+  }
+  return "C";
+}
+
+struct ProfileProbe {
+  std::string user;
+  std::string found;  // the first candidate in use, or ""
+};
+
+// A profile folder counts only while its hive is in use: a logged-on user's or one mounted for
+// this run. A stale folder of the same name is skipped.
+ProfileProbe ProbeProfile(platform::Platform& p, std::string_view machine, ProfileLayout layout) {
+  ProfileProbe probe;
+  std::string domain, sid;
+  adminlib::GetLoggedOnUser(p, machine, probe.user, domain, sid);
+  const std::string name = adminlib::StripUncPrefix(machine);
+  const std::string root = ShareRoot(machine) + "\\" + DriveOf(p, machine) + ProfilesRoot(layout);
+  for (const std::string& candidate :
+       {probe.user, probe.user + "." + domain, probe.user + "." + name}) {
+    if (probe.user.empty()) break;
+    const std::string hive = root + candidate + "\\NTUSER.DAT";
+    if (adminlib::PathExists(p, hive) && adminlib::IsFileInUse(p, hive)) {
+      probe.found = candidate;
+      break;
+    }
+  }
+  return probe;
+}
+
+std::size_t FindIgnoreCase(std::string_view text, std::string_view part) {
+  const auto lower = [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
+  const auto found = std::search(text.begin(), text.end(), part.begin(), part.end(),
+                                 [&](char a, char b) { return lower(a) == lower(b); });
+  return found == text.end() ? std::string::npos : static_cast<std::size_t>(found - text.begin());
+}
+
+std::string PartNameOf(platform::Platform& p, std::string_view machine, ProfileLayout layout) {
+  if (layout == ProfileLayout::Nt4) return {};
+  std::string local, share;
+  GetSpecialFolder(p, machine, kRowCommonDesktopDirectory, local);
+  adminlib::LocalPathToAdminShare(machine, local, share);
+  const std::string marker =
+      layout == ProfileLayout::Vista ? "Users\\" : "Documents and Settings\\";
+  const std::size_t at = FindIgnoreCase(share, marker);
+  if (at == std::string::npos) return share;
+  const std::size_t start = at + marker.size();
+  const std::size_t end = share.find('\\', start);
+  return share.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string UserFolderWithSuffix(platform::Platform& p, std::string_view machine,
+                                 const char* classicSuffix, const char* vistaSuffix) {
+  std::string result = ShareRoot(machine) + "\\C$";
+  try {
+    const ProfileLayout layout = LayoutOf(p, machine);
+    if (layout == ProfileLayout::Classic || layout == ProfileLayout::Vista) {
+      result = GetCurrentUserPath(p, machine) +
+               (layout == ProfileLayout::Vista ? vistaSuffix : classicSuffix);
+    }
+  } catch (const std::exception&) {
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string GetCurrentUserPath(platform::Platform& p, std::string_view machine) {
+  const ProfileLayout layout = LayoutOf(p, machine);
+  if (layout == ProfileLayout::Nt4 || layout == ProfileLayout::None) return {};
+  const ProfileProbe probe = ProbeProfile(p, machine, layout);
+  std::string folder = probe.found;
+  if (folder.empty()) folder = probe.user.empty() ? "Administrator" : probe.user;
+  return ShareRoot(machine) + "\\" + DriveOf(p, machine) + ProfilesRoot(layout) + folder;
+}
+
+std::string GetUserProfileName(platform::Platform& p, std::string_view machine) {
+  std::string user, domain, sid;
+  try {
+    adminlib::GetLoggedOnUser(p, machine, user, domain, sid);
+    return ProbeProfile(p, machine, LayoutOf(p, machine)).found;
+  } catch (const std::exception&) {
+    return user.empty() ? "Administrator" : user;
+  }
+}
+
+std::string GetAllUsersPartName(platform::Platform& p, std::string_view machine) {
+  ProfileLayout layout = ProfileLayout::Classic;
+  try {
+    layout = LayoutOf(p, machine);
+    return PartNameOf(p, machine, layout);
+  } catch (const std::exception&) {
+    return layout == ProfileLayout::Vista ? "Public" : "All Users";
+  }
+}
+
+std::string GetAllUsersPath(platform::Platform& p, std::string_view machine) {
+  ProfileLayout layout = ProfileLayout::Classic;
+  try {
+    layout = LayoutOf(p, machine);
+    if (layout == ProfileLayout::Nt4 || layout == ProfileLayout::None) return {};
+    return ShareRoot(machine) + "\\" + DriveOf(p, machine) + ProfilesRoot(layout) +
+           PartNameOf(p, machine, layout);
+  } catch (const std::exception&) {
+    return ShareRoot(machine) + (layout == ProfileLayout::Vista
+                                     ? "\\C$\\Users\\Public"
+                                     : "\\C$\\Documents and Settings\\All Users");
+  }
+}
+
+std::string GetUserTempPath(platform::Platform& p, std::string_view machine) {
+  return UserFolderWithSuffix(p, machine, "\\Local Settings\\Temp", "\\AppData\\Local\\Temp");
+}
+
+std::string GetTempInternetFilesPath(platform::Platform& p, std::string_view machine) {
+  return UserFolderWithSuffix(p, machine, "\\Local Settings\\Temporary Internet Files",
+                              "\\AppData\\Local\\Microsoft\\Windows\\Temporary Internet Files");
+}
+
+std::string GetQuickLaunchPath(platform::Platform& p, std::string_view machine) {
+  return UserFolderWithSuffix(p, machine,
+                              "\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch",
+                              "\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch");
+}
+
+std::string GetInstallerUserDataSid(platform::Platform& p, std::string_view machine) {
+  constexpr const char* kSystemSid = "S-1-5-18";
+  try {
+    adminlib::TVktRegistry registry(p, platform::kKeyRead);
+    registry.SetRootKey(platform::kHKeyLocalMachine);
+    if (!adminlib::StripUncPrefix(machine).empty() &&
+        !registry.Connect(adminlib::ToUncMachineName(machine))) {
+      return kSystemSid;
+    }
+    if (!registry.OpenKeyReadOnly(
+            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData")) {
+      return kSystemSid;
+    }
+    const std::vector<std::string> names = registry.GetKeyNames();
+    return names.empty() ? kSystemSid : names.front();
+  } catch (const std::exception&) {
+    return kSystemSid;
+  }
+}
+
+}  // namespace lw::engine

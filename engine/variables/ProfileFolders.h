@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+
+namespace lw::engine {
+
+// The profile folders of a machine's user, found by probing the machine's share for a profile
+// whose hive is in use, and the all-users folders, all as administrative-share paths
+// ("\\PC17\C$\Documents and Settings\jsmith.CORP"). The user is the machine's last (or current)
+// interactive user.
+
+/// The folder name below the profiles root that holds the common desktop ("All Users",
+/// "Public"); "" on NT 4.
+std::string GetAllUsersPartName(platform::Platform& p, std::string_view machine);
+/// The all-users profile folder; "" on NT 4 and on a machine of no known family.
+std::string GetAllUsersPath(platform::Platform& p, std::string_view machine);
+/// The user's profile folder; "" on NT 4 and on a machine of no known family.
+std::string GetCurrentUserPath(platform::Platform& p, std::string_view machine);
+/// The name of the user's profile folder ("jsmith.CORP"), or "" when none is in use.
+std::string GetUserProfileName(platform::Platform& p, std::string_view machine);
+std::string GetUserTempPath(platform::Platform& p, std::string_view machine);
+std::string GetTempInternetFilesPath(platform::Platform& p, std::string_view machine);
+std::string GetQuickLaunchPath(platform::Platform& p, std::string_view machine);
+/// The first SID below the machine's installer user data, or "S-1-5-18".
+std::string GetInstallerUserDataSid(platform::Platform& p, std::string_view machine);
+
+}  // namespace lw::engine

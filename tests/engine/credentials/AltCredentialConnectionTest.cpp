@@ -1,0 +1,47 @@
+#include "engine/credentials/AltCredentialConnection.h"
+
+#include <gtest/gtest.h>
+
+#include "adminlib/NetConnections.h"
+#include "tests/adminlib/services/NetworkLabFixture.h"
+
+namespace lw::engine {
+namespace {
+
+class AltCredentialConnectionTest : public adminlib::test::NetworkLabFixture {
+ protected:
+  void TearDown() override { EXPECT_EQ(registry_->OpenHandles(), 0u) << "a registry key leaked"; }
+
+  bool Admin(const char* machine) { return lab_->HasAdminRights(*lab_->FindMachine(machine)); }
+  std::string SessionUser(const char* machine) {
+    return lab_->EffectiveAccount(*lab_->FindMachine(machine)).name;
+  }
+};
+
+TEST_F(AltCredentialConnectionTest, ConnectsWithTheCredentialAndDropsTheSession) {
+  ASSERT_FALSE(Admin("LOCKED01"));
+  EXPECT_FALSE(
+      ConnectWithAltCredentials(platform_, "LOCKED01", {"LOCKED01\\Administrator", "x"}, false));
+  EXPECT_FALSE(Admin("LOCKED01"));
+
+  ASSERT_TRUE(ConnectWithAltCredentials(platform_, "\\\\LOCKED01",
+                                        {"LOCKED01\\Administrator", "L0cal!"}, false));
+  EXPECT_TRUE(Admin("LOCKED01"));
+  DropAltCredentialConnection(platform_, "LOCKED01");
+  EXPECT_FALSE(Admin("LOCKED01"));
+  DropAltCredentialConnection(platform_, "LOCKED01");  // nothing left to drop: ignored
+}
+
+TEST_F(AltCredentialConnectionTest, FallsBackToANetworkConnectionWhenTheRegistryIsUnreachable) {
+  // XP02's remote registry does not run, so only the network connection can succeed.
+  ASSERT_TRUE(ConnectWithAltCredentials(platform_, "XP02", {"CORP\\mbrown", "winter"}, true));
+  EXPECT_EQ(SessionUser("XP02"), "mbrown");
+  DropAltCredentialConnection(platform_, "XP02");
+  EXPECT_EQ(SessionUser("XP02"), "Administrator");
+
+  EXPECT_FALSE(ConnectWithAltCredentials(platform_, "XP02", {"CORP\\mbrown", "summer"}, true));
+  EXPECT_EQ(SessionUser("XP02"), "Administrator");
+}
+
+}  // namespace
+}  // namespace lw::engine

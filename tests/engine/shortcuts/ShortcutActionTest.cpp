@@ -1,0 +1,236 @@
+#include "engine/shortcuts/ShortcutAction.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "adminlib/FileOps.h"
+#include "engine/shortcuts/ShellLinkVkt.h"
+#include "tests/engine/shortcuts/ShortcutsFixture.h"
+
+namespace lw::engine::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sl = platform::shelllink::test;
+using definitions::DefinitionKind;
+using Lines = std::vector<std::string>;
+
+class ShortcutActionTest : public ShortcutsFixture {
+ protected:
+  Lines Run(std::string_view action, int kind, const tables::Table* definition,
+            std::string_view destination = kDesktop) {
+    RecordingReports reports;
+    ShortcutActionInputs inputs;
+    inputs.action = action;
+    inputs.kind = kind;
+    inputs.definition = definition;
+    inputs.shortcutName = "Editor";
+    inputs.destination = destination;
+    inputs.machine = "XP01";
+    inputs.domain = "CORP";
+    RunShortcutAction(platform_, inputs, reports, failReason);
+    return reports.lines;
+  }
+
+  std::string failReason = "No Error";
+};
+
+Lines Succeeded(const std::string& status, const std::string& pane, const std::string& live) {
+  return {"row|XP01|" + status + "|Editor", "pane|" + pane + "XP01",
+          "live|CORP|XP01|0|" + live + "Editor"};
+}
+
+Lines Removed(const std::string& status, const std::string& pane, const std::string& live) {
+  Lines lines = Succeeded(status, pane, live);
+  lines.push_back("pane|Remove ShortCut Successfully \\\\XP01");
+  lines.push_back("live|CORP|XP01|0|Remove ShortCut Successfully");
+  return lines;
+}
+
+Lines Failed(const std::string& status, const std::string& pane, const std::string& live,
+             const std::string& reason, const std::string& action) {
+  return {"row|XP01|" + status + "|Editor", "pane|" + pane + "XP01",
+          "live|CORP|XP01|1|" + live + "Editor",
+          "failed|Microsoft Windows Network|CORP|XP01|" + reason + "Editor|" + action};
+}
+
+TEST_F(ShortcutActionTest, NotepadOnTheCommonDesktopKeepsItsVariablesAndIgnoresTheIconIndex) {
+  const auto definition = DefinitionTable(
+      DefinitionKind::Normal, {{definitions::kShortCutName, "Editor"},
+                               {definitions::kTargetFileName, R"(%windir%\notepad.exe)"},
+                               {definitions::kLinkName, "Notepad"},
+                               {definitions::kShellSpecialFolder, "rsfCommonDesktopDirectory"},
+                               {definitions::kWorkingDir, ""},
+                               {definitions::kDescription, "Text editor"},
+                               {definitions::kShowCmd, "maximized"},
+                               {definitions::kIconFileName, "shell32.dll"},
+                               {definitions::kIconIndex, "5"},
+                               {definitions::kArguments, ""}});
+  EXPECT_EQ(Run(kCreateShortcutAction, 0, definition.get()),
+            Succeeded("Creating Shortcut", "Create ShortCut Successfully \\\\",
+                      "Creating Shortcut Successfully - "));
+  EXPECT_EQ(failReason, "No Error");
+
+  const auto file = OnDesktop("Notepad.lnk");
+  const auto info = ExpectValidLink(file);
+  EXPECT_EQ(info.values.at("Environment variables location"), R"(%windir%\notepad.exe)");
+  EXPECT_EQ(info.values.at("Working directory"), R"(%windir%\)");
+  EXPECT_EQ(info.values.at("Icon location"), "shell32.dll");
+  EXPECT_EQ(info.values.at("Description"), "Text editor");
+  const auto bytes = lw::test::ReadBytes(file);
+  EXPECT_EQ(sl::U32At(bytes, sl::kIconIndexAt), 0u);
+  EXPECT_EQ(sl::U32At(bytes, sl::kShowCommandAt), 1u);  // "maximized" is not "Maximized"
+  EXPECT_EQ(sl::U32At(bytes, sl::kHotKeyAt) & 0xFFFF, 0u);
+}
+
+// Every kind's texts: create, remove, then remove again (which fails), and a create that fails.
+TEST_F(ShortcutActionTest, EveryKindReportsItsOwnTexts) {
+  ASSERT_TRUE(CreateShellLink(platform_, R"(C:\WINDOWS\notepad.exe)", "App", R"(C:\Links)", "", "",
+                              kShowNormal, 0, "", 0, ""));
+  ASSERT_TRUE(CreateShellLink(platform_, R"(C:\WINDOWS\notepad.exe)", R"(Suite\Sub\Tool)",
+                              R"(C:\Links)", "", "", kShowNormal, 0, "", 0, ""));
+  ASSERT_TRUE(adminlib::ForceDirectories(platform_, kDesktop));
+
+  const struct {
+    DefinitionKind kind;
+    std::string_view field;
+    std::string good;
+    std::string bad;  // a value whose create fails
+    std::string written;
+    std::string create[7];
+    std::string remove[7];
+  } cases[] = {
+      {DefinitionKind::Normal,
+       definitions::kLinkName,
+       R"(Tools\Notepad)",
+       R"(..\Notepad)",
+       "Tools/Notepad.lnk",
+       {"Creating Shortcut", "Create ShortCut Successfully \\\\",
+        "Creating Shortcut Successfully - ", "Failed to Create Shortcut",
+        "Failed to Create Shortcut \\\\", "Failed to Create Shortcut - ",
+        "Failed to Create ShortCut - "},
+       {"Removing Shortcut", "Removing Shortcut Successfully \\\\",
+        "Removing Shortcut Successfully - ", "Failed to Remove Shortcut",
+        "Failed to Remove Shortcut \\\\", "Failed to Remove Shortcut - ",
+        "Failed to Remove Shortcut - "}},
+      {DefinitionKind::FileCopy,
+       definitions::kSourceLinkFileName,
+       R"(C:\Links\App.lnk)",
+       R"(C:\Links\Missing.lnk)",
+       "App.lnk",
+       {"Creating File Shortcut", "Creating File Shortcut Successfully \\\\",
+        "Creating File Shortcut Successfully - ", "Failed to Create File Shortcut",
+        "Failed to Create File Shortcut \\\\", "Failed to Create File Shortcut - ",
+        "Failed to Create File Shortcut - "},
+       {"Removing File Shortcut", "Removing File Shortcut Successfully \\\\",
+        "Removing File Shortcut Successfully - ", "Failed to Remove File Shortcut",
+        "Failed to Remove File Shortcut \\\\", "Failed to Remove File Shortcut - ",
+        "Failed to Remove File Shortcut - "}},
+      {DefinitionKind::DirectoryCopy,
+       definitions::kSourceDirectory,
+       R"(C:\Links\Suite\)",
+       R"(C:\Links\Missing)",
+       "Suite/Sub/Tool.lnk",
+       {"Creating Directory Shortcut", "Creating Directory Shortcut Successfully \\\\",
+        "Creating Directory Shortcut Successfully - ", "Failed to Create Directory Shortcut",
+        "Failed to Create Directory Shortcut \\\\", "Failed to Create Directory Shortcut - ",
+        "Failed to Create Directory Shortcut - "},
+       {"Removing Directory Shortcut", "Removing Directory Shortcut Successfully \\\\",
+        "Removing Directory Shortcut Successfully - ", "Failed to Remove Directory Shortcut",
+        "Failed to Remove Directory Shortcut \\\\", "Failed to Remove Directory Shortcut - ",
+        "Failed to Remove Directory Shortcut - "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.good);
+    const int kind = static_cast<int>(c.kind);
+    const auto good = DefinitionTable(c.kind, {{c.field, c.good}});
+    failReason = "No Error";
+    EXPECT_EQ(Run(kCreateShortcutAction, kind, good.get()),
+              Succeeded(c.create[0], c.create[1], c.create[2]));
+    ExpectValidLink(OnDesktop(c.written));
+    EXPECT_EQ(Run(kRemoveShortcutAction, kind, good.get()),
+              Removed(c.remove[0], c.remove[1], c.remove[2]));
+    EXPECT_FALSE(fs::exists(OnDesktop(c.written)));
+    EXPECT_EQ(failReason, "No Error");
+
+    EXPECT_EQ(Run(kRemoveShortcutAction, kind, good.get()),
+              Failed(c.remove[3], c.remove[4], c.remove[5], c.remove[6], "REMOVESHORTCUT"));
+    EXPECT_EQ(failReason, c.remove[6] + "Editor");
+
+    const auto bad = DefinitionTable(c.kind, {{c.field, c.bad}});
+    EXPECT_EQ(Run(kCreateShortcutAction, kind, bad.get()),
+              Failed(c.create[3], c.create[4], c.create[5], c.create[6], "CREATESHORTCUT"));
+    EXPECT_EQ(failReason, c.create[6] + "Editor");
+  }
+  // The refused link name wrote nothing beside the desktop.
+  EXPECT_FALSE(fs::exists(OnDesktop("../Notepad.lnk")));
+}
+
+TEST_F(ShortcutActionTest, MyToolIsWrittenWithItsPeriodButRemovalLooksForMyLnk) {
+  const auto definition = DefinitionTable(
+      DefinitionKind::Normal,
+      {{definitions::kTargetFileName, R"(C:\a.exe)"}, {definitions::kLinkName, "My.Tool"}});
+  Run(kCreateShortcutAction, 0, definition.get());
+  ExpectValidLink(OnDesktop("My.Tool.lnk"));
+  EXPECT_EQ(
+      Run(kRemoveShortcutAction, 0, definition.get()),
+      Failed("Failed to Remove Shortcut", "Failed to Remove Shortcut \\\\",
+             "Failed to Remove Shortcut - ", "Failed to Remove Shortcut - ", "REMOVESHORTCUT"));
+  EXPECT_TRUE(fs::exists(OnDesktop("My.Tool.lnk")));
+}
+
+TEST_F(ShortcutActionTest, RefusedLinkNamesFailWithTheNormalTextsAndTouchNothingOutside) {
+  const auto outside = lab_->folder() / "XP01" / "C" / "Documents and Settings" / "Victim.lnk";
+  lw::test::WriteBytes(outside, {1});
+  for (const char* name : {R"(..\..\Victim)", R"(C:\Victim)", R"(\Victim)",
+                           R"(\\XP01\C$\Documents and Settings\Victim)"}) {
+    SCOPED_TRACE(name);
+    const auto definition = DefinitionTable(
+        DefinitionKind::Normal,
+        {{definitions::kTargetFileName, R"(C:\a.exe)"}, {definitions::kLinkName, name}});
+    EXPECT_EQ(
+        Run(kCreateShortcutAction, 0, definition.get()),
+        Failed("Failed to Create Shortcut", "Failed to Create Shortcut \\\\",
+               "Failed to Create Shortcut - ", "Failed to Create ShortCut - ", "CREATESHORTCUT"));
+    EXPECT_EQ(
+        Run(kRemoveShortcutAction, 0, definition.get()),
+        Failed("Failed to Remove Shortcut", "Failed to Remove Shortcut \\\\",
+               "Failed to Remove Shortcut - ", "Failed to Remove Shortcut - ", "REMOVESHORTCUT"));
+  }
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_FALSE(fs::exists(OnDesktop("")));
+}
+
+TEST_F(ShortcutActionTest, AnEmptyDestinationOrABrokenDefinitionFailsLikeAFalseAnswer) {
+  const auto normal = DefinitionTable(
+      DefinitionKind::Normal,
+      {{definitions::kTargetFileName, R"(C:\a.exe)"}, {definitions::kLinkName, "Notepad"}});
+  const auto fileCopy = DefinitionTable(DefinitionKind::FileCopy, {});
+  tables::Table empty(definitions::DefinitionFieldDefs(DefinitionKind::Normal));
+  const Lines failed =
+      Failed("Failed to Create Shortcut", "Failed to Create Shortcut \\\\",
+             "Failed to Create Shortcut - ", "Failed to Create ShortCut - ", "CREATESHORTCUT");
+  EXPECT_EQ(Run(kCreateShortcutAction, 0, normal.get(), ""), failed);
+  EXPECT_EQ(Run(kCreateShortcutAction, 0, fileCopy.get()), failed);  // no LinkName field
+  EXPECT_EQ(Run(kCreateShortcutAction, 0, &empty), failed);          // no record
+  EXPECT_EQ(Run(kCreateShortcutAction, 0, nullptr), failed);
+  EXPECT_FALSE(fs::exists(OnDesktop("")));
+}
+
+TEST_F(ShortcutActionTest, AnotherKindOrActionDoesAndReportsNothing) {
+  const auto normal = DefinitionTable(
+      DefinitionKind::Normal,
+      {{definitions::kTargetFileName, R"(C:\a.exe)"}, {definitions::kLinkName, "Notepad"}});
+  for (int kind : {-1, 3})
+    EXPECT_TRUE(Run(kCreateShortcutAction, kind, normal.get()).empty()) << kind;
+  EXPECT_TRUE(Run("FETCHVARIABLES", 0, normal.get()).empty());
+  EXPECT_TRUE(Run("createshortcut", 0, normal.get()).empty());
+  EXPECT_EQ(failReason, "No Error");
+  EXPECT_FALSE(fs::exists(OnDesktop("")));
+}
+
+}  // namespace
+}  // namespace lw::engine::test

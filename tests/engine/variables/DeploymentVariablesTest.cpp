@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/variables/DeploymentVariables.h"
+#include "engine/variables/DestinationFolder.h"
+#include "engine/variables/ProfileFolders.h"
+#include "engine/variables/SpecialFolders.h"
+#include "tests/engine/variables/VariablesFixture.h"
+
+namespace lw::engine::test {
+namespace {
+
+constexpr const char* kVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+struct Expected {
+  const char* name;
+  const char* value;
+};
+
+void ExpectVariables(const DeploymentVariables& v, std::initializer_list<Expected> expected) {
+  for (const Expected& e : expected) {
+    const std::string* value = FindVariable(v, e.name);
+    ASSERT_NE(value, nullptr) << e.name;
+    EXPECT_EQ(*value, e.value) << e.name;
+  }
+}
+
+class DeploymentVariablesTest : public VariablesFixture {
+ protected:
+  // Windows keeps these; the fixture's hives leave them out.
+  void AddFontsAndX86Folders() {
+    SetUserText("XP01", kJsmithSid, kShellFoldersKey, "Fonts", "C:\\WINDOWS\\Fonts");
+    SetUserText("ADMINPC", kAdministratorSid, kShellFoldersKey, "Fonts", "C:\\WINDOWS\\Fonts");
+    SetText("ADMINPC", kVersionKey, "ProgramFilesDir (x86)", "C:\\Program Files (x86)");
+    SetText("VISTA01", kVersionKey, "ProgramFilesDir (x86)", "C:\\Program Files (x86)");
+  }
+};
+
+TEST_F(DeploymentVariablesTest, LoggedOnUserOfAnXpMachine) {
+  const DeploymentVariables v = ResolveDeploymentVariables(platform_, "XP01", true, "XP");
+  EXPECT_EQ(v.machine, "XP01");
+  EXPECT_EQ(v.installDrive, "C");
+  // The stale profile folder "jsmith" is passed over: its hive is not in use.
+  ExpectVariables(
+      v,
+      {
+          {"%rootdir%", "\\\\XP01\\C$"},
+          {"%windir%", "\\\\XP01\\C$\\WINDOWS"},
+          {"%winsysdir%", "\\\\XP01\\C$\\WINDOWS\\System32"},
+          {"%programfilesdir%", "\\\\XP01\\C$\\Program Files"},
+          {"%programfilesdirx86%", ""},
+          {"%profilecurr%", "\\\\XP01\\C$\\Documents and Settings\\jsmith.CORP"},
+          {"%profileall%", "\\\\XP01\\C$\\Documents and Settings\\All Users"},
+          {"%desktopdirectory%", "\\\\XP01\\C$\\Documents and Settings\\jsmith.CORP\\Desktop"},
+          {"%commondesktopdirectory%", "\\\\XP01\\C$\\Documents and Settings\\All Users\\Desktop"},
+          {"%cookiesdir%", "\\\\XP01\\C$\\Documents and Settings\\jsmith.CORP\\Cookies"},
+          {"%fonts%", ""},  // the user's hive has no Fonts value
+      });
+  EXPECT_EQ(v.userTemp, "\\\\XP01\\C$\\Documents and Settings\\jsmith.CORP\\Local Settings\\Temp");
+  EXPECT_EQ(v.userQuickLaunch,
+            "\\\\XP01\\C$\\Documents and Settings\\jsmith.CORP\\Application Data\\Microsoft\\"
+            "Internet Explorer\\Quick Launch");
+  EXPECT_EQ(GetUserProfileName(platform_, "XP01"), "jsmith.CORP");
+  EXPECT_EQ(GetAllUsersPartName(platform_, "XP01"), "All Users");
+}
+
+TEST_F(DeploymentVariablesTest, WithoutLogonPerUserFoldersAreTheAdministratorsRepointed) {
+  const DeploymentVariables v = ResolveDeploymentVariables(platform_, "XP01", false, "XP");
+  ExpectVariables(
+      v,
+      {
+          {"%desktopdirectory%", "\\\\XP01\\C$\\Documents and Settings\\Administrator\\Desktop"},
+          {"%cookiesdir%", "\\\\XP01\\C$\\Documents and Settings\\Administrator\\Cookies"},
+          {"%commondesktopdirectory%", "\\\\XP01\\C$\\Documents and Settings\\All Users\\Desktop"},
+          {"%windir%", "\\\\XP01\\C$\\WINDOWS"},
+      });
+}
+
+TEST_F(DeploymentVariablesTest, RepointingReplacesTheAdministratorsComputerName) {
+  SetUserText("ADMINPC", kAdministratorSid, kShellFoldersKey, "DeskTop",
+              "C:\\Documents and Settings\\admin.adminpc\\Desktop");
+  const DeploymentVariables v = ResolveDeploymentVariables(platform_, "XP01", false, "XP");
+  EXPECT_EQ(v.desktopDirectory, "\\\\XP01\\C$\\Documents and Settings\\admin.XP01\\Desktop");
+}
+
+TEST_F(DeploymentVariablesTest, VistaMachineWithTheLastUsersHiveMounted) {
+  MountMbrown();
+  DeploymentVariables v = ResolveDeploymentVariables(platform_, "VISTA01", false, "VISTA");
+  ExpectVariables(v, {
+                         {"%profilecurr%", "\\\\VISTA01\\C$\\Users\\mbrown"},
+                         {"%profileall%", "\\\\VISTA01\\C$\\Users\\Public"},
+                         {"%windir%", "\\\\VISTA01\\C$\\Windows"},
+                         {"%commondesktopdirectory%", "\\\\VISTA01\\C$\\Users\\Public\\Desktop"},
+                         // No "ProgramFilesDir (x86)" anywhere: found nothing, so no fallback.
+                         {"%programfilesdir%", ""},
+                     });
+  EXPECT_EQ(v.userTemp, "\\\\VISTA01\\C$\\Users\\mbrown\\AppData\\Local\\Temp");
+  EXPECT_EQ(GetUserProfileName(platform_, "VISTA01"), "mbrown");
+  EXPECT_EQ(GetAllUsersPartName(platform_, "VISTA01"), "Public");
+
+  // Without a logon the folder is taken from the administrator's computer.
+  SetText("ADMINPC", kVersionKey, "ProgramFilesDir (x86)", "C:\\Program Files (x86)");
+  v = ResolveDeploymentVariables(platform_, "VISTA01", false, "VISTA");
+  EXPECT_EQ(v.programFilesDir, "\\\\VISTA01\\C$\\Program Files (x86)");
+}
+
+TEST_F(DeploymentVariablesTest, AFailingLookupTakesTheAlternativeOrTheFallback) {
+  faulty_->failingValue = "ProgramFilesDir (x86)";
+  DeploymentVariables v = ResolveDeploymentVariables(platform_, "VISTA01", true, "VISTA");
+  EXPECT_EQ(v.programFilesDir, "\\\\VISTA01\\C$\\Program Files");
+  EXPECT_EQ(v.programFilesDirX86, "\\\\VISTA01\\C$\\Program Files");
+
+  faulty_->failingValue = "Common Favorites";
+  v = ResolveDeploymentVariables(platform_, "W2K01", false, "W2K");
+  EXPECT_EQ(v.commonFavorites, "\\\\W2K01\\C$");
+
+  // Outside the rules: the whole pass fails, and so does the retry here.
+  faulty_->failingValue = "SystemRoot";
+  bool usedRetry = false;
+  EXPECT_THROW(ResolveDeploymentVariablesWithRetry(platform_, "XP01", true, "XP", usedRetry),
+               std::runtime_error);
+  EXPECT_TRUE(usedRetry);
+}
+
+TEST_F(DeploymentVariablesTest, InstallerUserDataSid) {
+  EXPECT_EQ(GetInstallerUserDataSid(platform_, "OFFLINE01"), "S-1-5-18");
+  SetText("XP01", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-21-9",
+          "x", "y");
+  EXPECT_EQ(GetInstallerUserDataSid(platform_, "XP01"), "S-1-5-21-9");
+}
+
+TEST_F(DeploymentVariablesTest, ReportOnlyValuesOfALoggedOnUser) {
+  const auto values = ReportOnlyValues(platform_, "XP01", true);
+  const auto value = [&](const std::string& name) {
+    for (const auto& [n, v] : values)
+      if (n == name) return v;
+    ADD_FAILURE() << name;
+    return std::string();
+  };
+  EXPECT_EQ(value("%windowsfolder%"), "WINDOWS");
+  EXPECT_EQ(value("%profilerootpart%"), "Documents and Settings");
+  EXPECT_EQ(value("%installdrive%"), "C:");
+  EXPECT_EQ(value("%username%"), "jsmith");
+  EXPECT_EQ(value("%UserDomain%"), "CORP");
+  EXPECT_EQ(value("%ZekGetUserName%"), "jsmith.CORP");
+  EXPECT_EQ(value("%ZekGetAllUsersPartName%"), "All Users");
+}
+
+TEST_F(DeploymentVariablesTest, EveryDestinationNameLeadsIntoTheMachinesShare) {
+  AddFontsAndX86Folders();
+  MountMbrown();
+  struct Case {
+    const char* machine;
+    bool interactive;
+    const char* family;
+  };
+  for (const Case& c : {Case{"XP01", true, "XP"}, Case{"VISTA01", false, "VISTA"}}) {
+    const DeploymentVariables v =
+        ResolveDeploymentVariables(platform_, c.machine, c.interactive, c.family);
+    const std::string share = std::string("\\\\") + c.machine + "\\C$";
+    for (const char* name : DestinationFolderNames) {
+      const std::string folder = DestinationFolder(name, v);
+      EXPECT_TRUE(folder == share || folder.rfind(share + "\\", 0) == 0)
+          << c.machine << " " << name << " -> " << folder;
+    }
+    EXPECT_EQ(DestinationFolder("rsfRecent", v), share);
+    EXPECT_EQ(DestinationFolder("rsfDeskTop", v), DestinationFolder("rsfDesktopDirectory", v));
+    EXPECT_EQ(DestinationFolder("rsfDeskTop", v), v.desktopDirectory);
+    EXPECT_EQ(DestinationFolder("rsfdesktop", v), "");
+    EXPECT_EQ(DestinationFolder("", v), "");
+  }
+}
+
+}  // namespace
+}  // namespace lw::engine::test
