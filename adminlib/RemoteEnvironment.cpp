@@ -92,6 +92,12 @@ bool GetRemoteEnvironment(platform::Platform& p, std::string_view machine,
     SetLastErrorCode(error);
     return false;
   }
+  // The connected root is closed however this ends, also when a read throws.
+  struct CloseOnExit {
+    platform::Platform& p;
+    platform::HKey key;
+    ~CloseOnExit() { p.registry->CloseKey(key); }
+  } closeRoot{p, root};
   bool complete = false;
   {
     TVktRegistry registry(p, platform::kKeyRead);
@@ -113,7 +119,6 @@ bool GetRemoteEnvironment(platform::Platform& p, std::string_view machine,
       }
     }
   }
-  p.registry->CloseKey(root);
   return complete;
 }
 

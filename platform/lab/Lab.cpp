@@ -13,14 +13,7 @@ namespace {
 
 using regfile::NamesEqual;
 using regfile::RegKey;
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
+using regfile::UpperName;
 
 std::string_view StripBackslashes(std::string_view name) {
   while (!name.empty() && name.front() == '\\')
@@ -120,7 +113,7 @@ std::map<std::string, std::string> LabMachine::Environment() {
 
 std::optional<ServiceStateConfig> LabMachine::ServiceState(std::string_view service) {
   std::lock_guard lock(servicesMutex_);
-  const std::string key = Upper(service);
+  const std::string key = UpperName(service);
   if (auto it = serviceStates_.find(key); it != serviceStates_.end()) return it->second;
   for (const auto& entry : config_.services) {
     if (NamesEqual(entry.name, service)) return entry.state;
@@ -131,7 +124,7 @@ std::optional<ServiceStateConfig> LabMachine::ServiceState(std::string_view serv
 
 void LabMachine::SetServiceState(std::string_view service, ServiceStateConfig state) {
   std::lock_guard lock(servicesMutex_);
-  serviceStates_[Upper(service)] = state;
+  serviceStates_[UpperName(service)] = state;
 }
 
 std::shared_ptr<RegKey> LabMachine::Users(Lab& lab) {
@@ -147,7 +140,7 @@ std::shared_ptr<RegKey> LabMachine::Users(Lab& lab) {
     for (const auto& value : hive->values())
       renamed->SetValue(value);
     users_->AttachSubKey(renamed);
-    mountedFiles_[Upper(name)] = file;
+    mountedFiles_[UpperName(name)] = file;
     if (!file.empty()) {
       hiveCache_[file] = renamed;
       lab.MarkInUse(file, true);
@@ -193,11 +186,11 @@ std::shared_ptr<Lab> Lab::Load(const std::filesystem::path& folder) {
   lab->timeScale_.store(lab->config_.timeScale);
   for (const auto& machine : lab->config_.machines) {
     auto runtime = std::make_unique<LabMachine>(machine, folder / machine.name);
-    lab->byName_[Upper(machine.name)] = runtime.get();
+    lab->byName_[UpperName(machine.name)] = runtime.get();
     if (machine.address) lab->byAddress_[*machine.address] = runtime.get();
     lab->machines_.push_back(std::move(runtime));
   }
-  lab->local_ = lab->byName_.at(Upper(lab->config_.localComputer));
+  lab->local_ = lab->byName_.at(UpperName(lab->config_.localComputer));
   lab->identity_ = lab->accounts_->FindQualified(lab->config_.identity);
   if (!lab->identity_ || lab->identity_->use != SidNameUse::User) {
     throw LabError(file + ": identity: no user account \"" + lab->config_.identity + "\"");
@@ -216,7 +209,7 @@ std::shared_ptr<Lab> Lab::Load(const std::filesystem::path& folder) {
 
 LabMachine* Lab::FindMachine(std::string_view nameOrAddress) {
   const std::string_view name = StripBackslashes(nameOrAddress);
-  if (auto it = byName_.find(Upper(name)); it != byName_.end()) return it->second;
+  if (auto it = byName_.find(UpperName(name)); it != byName_.end()) return it->second;
   if (auto address = ParseIpv4(std::string(name))) {
     if (auto it = byAddress_.find(*address); it != byAddress_.end()) return it->second;
   }
@@ -245,7 +238,7 @@ WinError Lab::Reach(LabMachine& machine, Facility facility) {
 
 const LabAccount& Lab::EffectiveAccount(const LabMachine& machine) const {
   std::lock_guard lock(sessionsMutex_);
-  auto it = sessions_.find(Upper(machine.name()));
+  auto it = sessions_.find(UpperName(machine.name()));
   return it != sessions_.end() ? *it->second : *identity_;
 }
 
@@ -270,7 +263,7 @@ WinError Lab::OpenSession(std::string_view machineName, std::string_view user,
     if (!passwordOk) return kErrorLogonFailure;
   }
   std::lock_guard lock(sessionsMutex_);
-  auto [it, added] = sessions_.emplace(Upper(machine->name()), account);
+  auto [it, added] = sessions_.emplace(UpperName(machine->name()), account);
   if (!added && it->second != account) return kErrorSessionCredentialConflict;
   return kErrorSuccess;
 }
@@ -279,7 +272,7 @@ WinError Lab::CloseSession(std::string_view machineName) {
   LabMachine* machine = FindMachine(machineName);
   if (!machine) return kErrorNotConnected;
   std::lock_guard lock(sessionsMutex_);
-  return sessions_.erase(Upper(machine->name())) ? kErrorSuccess : kErrorNotConnected;
+  return sessions_.erase(UpperName(machine->name())) ? kErrorSuccess : kErrorNotConnected;
 }
 
 WinError Lab::MapDrivePath(const LabMachine& machine, std::string_view windowsPath,
@@ -319,7 +312,7 @@ void Lab::MarkInUse(const std::filesystem::path& real, bool inUse) {
 
 CallCounts Lab::Counts(std::string_view machineName) const {
   CallCounts counts;
-  auto it = byName_.find(Upper(StripBackslashes(machineName)));
+  auto it = byName_.find(UpperName(StripBackslashes(machineName)));
   if (it == byName_.end()) return counts;
   for (std::size_t i = 0; i < kFacilityCount; ++i)
     counts.calls[i] = it->second->calls_[i].load();

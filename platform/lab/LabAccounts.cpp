@@ -8,14 +8,7 @@ namespace lw::platform::lab {
 namespace {
 
 using regfile::NamesEqual;
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
+using regfile::UpperName;
 
 Sid MakeSid(std::uint8_t authority, std::vector<std::uint32_t> subs) {
   Sid sid;
@@ -106,7 +99,7 @@ LabAccounts::LabAccounts(const LabConfig& config) : config_(config) {
     }
   }
   for (const auto& account : accounts_) {
-    byName_.emplace(Upper(account->name), account.get());
+    byName_.emplace(UpperName(account->name), account.get());
     bySid_.emplace(account->sid.ToString(), account.get());
   }
 }
@@ -119,7 +112,7 @@ const DomainConfig* LabAccounts::Domain(std::string_view name) const {
 }
 
 const LabAccount* LabAccounts::Find(std::string_view authority, std::string_view name) const {
-  auto [first, last] = byName_.equal_range(Upper(name));
+  auto [first, last] = byName_.equal_range(UpperName(name));
   for (auto it = first; it != last; ++it) {
     if (NamesEqual(it->second->authority, authority)) return it->second;
   }

@@ -1,5 +1,7 @@
 #include "platform/lab/LabConfig.h"
 
+#include "platform/regfile/RegTree.h"
+
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -9,14 +11,9 @@
 namespace lw::platform::lab {
 namespace {
 
-using nlohmann::json;
+using regfile::UpperName;
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
+using nlohmann::json;
 
 // Walks the JSON document remembering where it is, so every complaint names its place.
 class Reader {
@@ -144,7 +141,7 @@ void CheckUniqueAccounts(const Reader& r, const std::vector<AccountConfig>& acco
   std::set<std::string> names;
   std::set<std::uint32_t> rids;
   for (const auto& account : accounts) {
-    if (!names.insert(Upper(account.name)).second) {
+    if (!names.insert(UpperName(account.name)).second) {
       r.Fail("account \"" + account.name + "\" is listed twice");
     }
     if (!rids.insert(account.rid).second) {
@@ -156,7 +153,7 @@ void CheckUniqueAccounts(const Reader& r, const std::vector<AccountConfig>& acco
 // A machine SID for labs that leave it out: stable, derived from the name.
 Sid SidFromName(const std::string& name) {
   std::uint32_t hash[3] = {2166136261u, 16777619u, 374761393u};
-  for (unsigned char c : Upper(name)) {
+  for (unsigned char c : UpperName(name)) {
     for (auto& h : hash)
       h = (h ^ c) * 16777619u + 0x9E3779B9u;
   }
@@ -341,7 +338,7 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
   // Cross-references.
   std::set<std::string> domainNames;
   for (const auto& domain : lab.domains) {
-    if (!domainNames.insert(Upper(domain.name)).second) {
+    if (!domainNames.insert(UpperName(domain.name)).second) {
       top.Fail("domain \"" + domain.name + "\" is listed twice");
     }
   }
@@ -349,22 +346,22 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
   for (std::size_t i = 0; i < lab.machines.size(); ++i) {
     const auto& machine = lab.machines[i];
     const Reader place = top.At("machines").At(i);
-    if (!machineNames.insert(Upper(machine.name)).second) {
+    if (!machineNames.insert(UpperName(machine.name)).second) {
       place.Fail("machine \"" + machine.name + "\" is listed twice");
     }
-    if (!domainNames.count(Upper(machine.domain))) {
+    if (!domainNames.count(UpperName(machine.domain))) {
       place.At("domain").Fail("no domain or workgroup \"" + machine.domain + "\"");
     }
     if (!std::filesystem::is_directory(folder / machine.name)) {
       place.Fail("its folder " + (folder / machine.name).string() + " is missing");
     }
   }
-  if (!machineNames.count(Upper(lab.localComputer))) {
+  if (!machineNames.count(UpperName(lab.localComputer))) {
     top.At("localComputer").Fail("no machine \"" + lab.localComputer + "\"");
   }
   for (std::size_t i = 0; i < lab.providers.size(); ++i) {
     for (const auto& name : lab.providers[i].domains) {
-      if (!domainNames.count(Upper(name))) {
+      if (!domainNames.count(UpperName(name))) {
         top.At("providers").At(i).Fail("no domain or workgroup \"" + name + "\"");
       }
     }

@@ -3,13 +3,7 @@
 namespace lw::platform::lab {
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
+using regfile::UpperName;
 
 std::string ReadText(const regfile::RegKey& hklm, std::string_view key, std::string_view name) {
   const auto found = hklm.FindPath(key);
@@ -35,7 +29,7 @@ std::string ExpandWith(const std::map<std::string, std::string>& variables, std:
     const std::size_t close = text.find('%', open + 1);
     if (close == std::string_view::npos) break;
     result.append(text.substr(pos, open - pos));
-    auto it = variables.find(Upper(text.substr(open + 1, close - open - 1)));
+    auto it = variables.find(UpperName(text.substr(open + 1, close - open - 1)));
     if (it != variables.end() && close > open + 1) {
       result += it->second;
       pos = close + 1;
@@ -83,7 +77,7 @@ std::map<std::string, std::string> MachineEnvironment(const regfile::RegKey& hkl
   if (environment) {
     for (const auto& value : environment->values()) {
       if (value.type != RegType::Sz && value.type != RegType::ExpandSz) continue;
-      variables[Upper(value.name)] = ExpandWith(variables, RegValueText(value));
+      variables[UpperName(value.name)] = ExpandWith(variables, RegValueText(value));
     }
   }
   return variables;

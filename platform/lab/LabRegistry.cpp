@@ -8,14 +8,7 @@ namespace {
 
 using regfile::NamesEqual;
 using regfile::RegKey;
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
+using regfile::UpperName;
 
 bool IsSingleName(std::string_view name) {
   return !name.empty() && name.find('\\') == std::string_view::npos;
@@ -188,7 +181,7 @@ class LabRegistry final : public Registry {
       mounted->SetValue(value);
     handle.key->AttachSubKey(mounted);
     machine.hiveCache()[real] = mounted;
-    machine.mountedFiles()[Upper(subKey)] = real;
+    machine.mountedFiles()[UpperName(subKey)] = real;
     lab_->MarkInUse(real, true);
     return kErrorSuccess;
   }
@@ -200,7 +193,7 @@ class LabRegistry final : public Registry {
     LabMachine& machine = *handle.machine;
     std::lock_guard lock(machine.registryMutex());
     if (!handle.key->FindSubKey(subKey)) return kErrorFileNotFound;
-    auto mount = machine.mountedFiles().find(Upper(subKey));
+    auto mount = machine.mountedFiles().find(UpperName(subKey));
     if (mount == machine.mountedFiles().end()) return kErrorInvalidParameter;  // not a hive
     if (IsSystemHive(machine, subKey)) return kErrorAccessDenied;  // in use by Windows itself
     if (!mount->second.empty()) lab_->MarkInUse(mount->second, false);

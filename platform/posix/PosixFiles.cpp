@@ -1,4 +1,5 @@
 #include "platform/posix/PosixFiles.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,21 +43,6 @@ bool IsReadOnly(const struct stat& info) {
   return !S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 // NTFS lists a folder in the order of its upper-cased names.
 bool ListedBefore(const std::string& a, const std::string& b) {
   const auto upper = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; };
@@ -92,7 +78,7 @@ WinError PosixFiles::CopyFile(std::string_view source, std::string_view destinat
                               bool failIfExists) {
   const std::string from(source);
   const std::string to(destination);
-  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return FailErrno(FileCall::CopyFile, from);
   struct stat fromInfo {};
   if (::fstat(in.get(), &fromInfo) != 0) return FailErrno(FileCall::CopyFile, from);
@@ -292,7 +278,7 @@ WinError PosixFiles::OpenFile(std::string_view path, const OpenFileOptions& opti
       }
     }
     if (fd < 0) return FailErrno(FileCall::OpenFile, file);
-    Descriptor descriptor(fd);
+    UniqueFd descriptor(fd);
 
     struct stat info {};
     if (::fstat(fd, &info) != 0) return FailErrno(FileCall::OpenFile, file);

@@ -1,4 +1,5 @@
 #include "platform/regfile/RegFilePreferences.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,22 +41,6 @@ WinError FromErrno(int error) {
 std::string ErrnoText(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
-
-// Closes the descriptor when the scope ends; closing the lock file also releases its flock.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 RegDocument EmptyDocument() {
   RegDocument document;
@@ -119,7 +104,7 @@ void RegFilePreferences::LoadLocked() {
   loadFailure_ = kErrorBadDbConfig;
   document_ = EmptyDocument();
 
-  Descriptor fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  posix::UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno != ENOENT) {
       loadFailure_ = FromErrno(errno);
@@ -244,7 +229,7 @@ WinError RegFilePreferences::ModifyLocked(const std::function<WinError(RegKey& r
   std::filesystem::create_directories(folder_, created);
   if (created) return FromErrno(created.value());
 
-  Descriptor lock(::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  posix::UniqueFd lock(::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (lock.get() < 0) return FromErrno(errno);
   while (::flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return FromErrno(errno);
@@ -266,7 +251,7 @@ WinError RegFilePreferences::ModifyLocked(const std::function<WinError(RegKey& r
 WinError RegFilePreferences::SaveLocked(const RegDocument& document) {
   const std::vector<std::uint8_t> bytes = WriteRegFile(document);
   std::string temporary = (folder_ / (std::string(kFileName) + ".XXXXXX")).string();
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  posix::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) return FromErrno(errno);
 
   const auto fail = [&](int error) {

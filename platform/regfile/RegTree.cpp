@@ -67,6 +67,14 @@ bool NamesEqual(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+std::string UpperName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 std::size_t RegKey::NameHash::operator()(std::string_view name) const {
   std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a over the folded code points
   std::size_t pos = 0;

@@ -82,6 +82,8 @@ class RegKey {
 
 /// Letter-case-insensitive comparison of registry and Windows path names.
 bool NamesEqual(std::string_view a, std::string_view b);
+/// The name with its ASCII letters in capitals: a key for maps of Windows names.
+std::string UpperName(std::string_view name);
 
 /// Conversions between the API's UTF-8 value form and the hive's UTF-16LE form. Every character
 /// is converted, NULs included; no terminator is added or removed.

@@ -7,17 +7,11 @@
 namespace lw::labgen {
 namespace {
 
+using platform::regfile::UpperName;
+
 using platform::RegData;
 using platform::RegType;
 using platform::regfile::RegKey;
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
 
 void SortSubKeys(RegKey& key) {
   std::vector<std::shared_ptr<RegKey>> children = key.subKeys();
@@ -25,7 +19,7 @@ void SortSubKeys(RegKey& key) {
     SortSubKeys(*child);
   if (children.size() < 2) return;
   std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
-    return Upper(a->name()) < Upper(b->name());
+    return UpperName(a->name()) < UpperName(b->name());
   });
   for (const auto& child : children)
     key.DetachSubKey(child->name());

@@ -14,14 +14,9 @@
 namespace lw::labgen {
 namespace {
 
-using nlohmann::json;
+using platform::regfile::UpperName;
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
+using nlohmann::json;
 
 std::string Text(const json& node, const char* key, const std::string& fallback = "") {
   const auto found = node.find(key);
@@ -39,23 +34,23 @@ class Membership {
  public:
   explicit Membership(const json& lab) {
     for (const auto& domain : lab.value("domains", json::array())) {
-      const std::string name = Upper(Text(domain, "name"));
+      const std::string name = UpperName(Text(domain, "name"));
       for (const auto& account : domain.value("accounts", json::array())) {
         std::vector<std::string> members;
         for (const auto& member : account.value("members", json::array())) {
           if (!member.is_string()) continue;
           const std::string text = member.get<std::string>();
           members.push_back(
-              Upper(text.find('\\') == std::string::npos ? name + "\\" + text : text));
+              UpperName(text.find('\\') == std::string::npos ? name + "\\" + text : text));
         }
-        groups_[name + "\\" + Upper(Text(account, "name"))] = members;
+        groups_[name + "\\" + UpperName(Text(account, "name"))] = members;
       }
     }
   }
 
   bool Includes(const std::string& member, const std::string& account) const {
     std::set<std::string> seen;
-    return Includes(Upper(member), Upper(account), seen);
+    return Includes(UpperName(member), UpperName(account), seen);
   }
 
  private:
@@ -169,7 +164,7 @@ std::string DescribeLab(const std::filesystem::path& folder) {
 
   std::set<std::string> workgroups;
   for (const auto& domain : domains) {
-    if (!domain.contains("sid")) workgroups.insert(Upper(Text(domain, "name")));
+    if (!domain.contains("sid")) workgroups.insert(UpperName(Text(domain, "name")));
   }
 
   struct Row {
@@ -184,7 +179,7 @@ std::string DescribeLab(const std::filesystem::path& folder) {
   for (const auto& m : machines) {
     const std::string name = Text(m, "name");
     const std::string domain = Text(m, "domain");
-    const bool member = !workgroups.count(Upper(domain));
+    const bool member = !workgroups.count(UpperName(domain));
     const bool online = Flag(m, "ping", true);
     std::vector<std::string> admins;
     if (m.contains("administrators")) {
@@ -199,14 +194,14 @@ std::string DescribeLab(const std::filesystem::path& folder) {
     for (const auto& a : admins)
       admin = admin || membership.Includes(a, identity);
     const std::string os = OsName(folder, m);
-    if (Upper(name) == Upper(localName)) localOs = os;
+    if (UpperName(name) == UpperName(localName)) localOs = os;
     std::string state = online ? "online" : "offline";
     if (!Flag(m, "browse", true)) state += ", hidden";
     const std::string faults = FaultsText(m);
     offline += online ? 0 : 1;
     locked += admin || !member ? 0 : 1;
     faulty += faults == "-" ? 0 : 1;
-    rows.push_back({Upper(domain),
+    rows.push_back({UpperName(domain),
                     {name, os, Text(m, "address", "-"), state,
                      online ? Text(m, "interactiveUser", "-") : "-", RemoteRegistryText(m),
                      admin    ? "admin"
@@ -225,12 +220,12 @@ std::string DescribeLab(const std::filesystem::path& folder) {
       << " with faults\n";
   for (const auto& domain : domains) {
     const std::string name = Text(domain, "name");
-    const bool workgroup = workgroups.count(Upper(name)) > 0;
+    const bool workgroup = workgroups.count(UpperName(name)) > 0;
     Table table(
         {"Name", "OS", "Address", "State", "Logged on", "RemoteRegistry", "Access", "Faults"});
     std::size_t count = 0;
     for (const auto& row : rows) {
-      if (row.domain != Upper(name)) continue;
+      if (row.domain != UpperName(name)) continue;
       table.Add(row.cells);
       ++count;
     }
