@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "adminlib/MachineNames.h"
+#include "engine/variables/FolderTable.h"
 #include "engine/variables/ProfileFolders.h"
-#include "engine/variables/SpecialFolders.h"
 
 namespace lw::engine {
 

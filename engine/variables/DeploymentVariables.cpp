@@ -7,8 +7,8 @@
 #include "adminlib/MachineNames.h"
 #include "adminlib/OsFacts.h"
 #include "adminlib/Profiles.h"
+#include "engine/variables/FolderTable.h"
 #include "engine/variables/ProfileFolders.h"
-#include "engine/variables/SpecialFolders.h"
 
 namespace lw::engine {
 

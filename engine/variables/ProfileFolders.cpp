@@ -11,7 +11,7 @@
 #include "adminlib/OsFacts.h"
 #include "adminlib/Profiles.h"
 #include "adminlib/VktRegistry.h"
-#include "engine/variables/SpecialFolders.h"
+#include "engine/variables/FolderTable.h"
 
 namespace lw::engine {
 

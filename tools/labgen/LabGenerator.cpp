@@ -48,8 +48,8 @@ void WriteMachinesInParallel(const LabModel& lab, const std::filesystem::path& f
 
 }  // namespace
 
-void GenerateLab(const LabSpec& spec, const std::filesystem::path& folder) {
-  const LabModel lab = PlanLab(spec);
+void GenerateLab(const LabSettings& settings, const std::filesystem::path& folder) {
+  const LabModel lab = PlanLab(settings);
   std::error_code error;
   if (std::filesystem::exists(folder, error) && !std::filesystem::is_empty(folder, error)) {
     throw std::runtime_error(folder.string() +

@@ -11,6 +11,6 @@ namespace lw::labgen {
 /// same bytes. Machines are written on all cores; lab.json comes last, so a folder without it is an
 /// unfinished lab. Throws std::invalid_argument for bad settings and std::runtime_error when the
 /// folder is not empty or a write fails.
-void GenerateLab(const LabSpec& spec, const std::filesystem::path& folder);
+void GenerateLab(const LabSettings& settings, const std::filesystem::path& folder);
 
 }  // namespace lw::labgen

@@ -167,20 +167,20 @@ void PlanFaults(Machine& m, Rng& rng) {
 
 }  // namespace
 
-LabModel PlanLab(const LabSpec& spec) {
-  CheckLabSettings(spec);
-  Rng root(spec.seed);
+LabModel PlanLab(const LabSettings& settings) {
+  CheckLabSettings(settings);
+  Rng root(settings.seed);
   Rng domainNameRng = root.Fork(1);
-  const int n = spec.machines;
+  const int n = settings.machines;
 
   LabModel lab;
-  lab.name = spec.name.empty() ? "Generated network (" + std::to_string(n) + " machines, seed " +
-                                     std::to_string(spec.seed) + ")"
-                               : spec.name;
-  lab.timeScale = spec.timeScale;
+  lab.name = settings.name.empty() ? "Generated network (" + std::to_string(n) +
+                                         " machines, seed " + std::to_string(settings.seed) + ")"
+                                   : settings.name;
+  lab.timeScale = settings.timeScale;
   lab.localComputer = kLocalComputer;
 
-  std::vector<std::string> names = spec.domainNames;
+  std::vector<std::string> names = settings.domainNames;
   if (names.empty()) {
     std::vector<std::string> pool;
     for (std::size_t i = 1; i < DomainNamePool().size(); ++i) {
@@ -264,7 +264,7 @@ LabModel PlanLab(const LabSpec& spec) {
     if (!m.local && m.role != Role::DomainController) candidates.push_back(i);
   }
   for (std::size_t i :
-       Choose(pickRng, candidates, Fraction(spec.offlineFraction, candidates.size()))) {
+       Choose(pickRng, candidates, Fraction(settings.offlineFraction, candidates.size()))) {
     lab.machines[i].ping = false;
   }
   std::vector<std::size_t> members;
@@ -272,7 +272,7 @@ LabModel PlanLab(const LabSpec& spec) {
     if (lab.machines[i].ping && !lab.machines[i].dnsDomain.empty()) members.push_back(i);
   }
   for (std::size_t i :
-       Choose(pickRng, members, Fraction(spec.lockedDownFraction, members.size()))) {
+       Choose(pickRng, members, Fraction(settings.lockedDownFraction, members.size()))) {
     lab.machines[i].lockedDown = true;
   }
   std::vector<std::size_t> healthy;
@@ -301,7 +301,7 @@ LabModel PlanLab(const LabSpec& spec) {
     }
     const Domain& domain = lab.domains[d];
     m.timezoneMinutesWest = domain.timezoneMinutesWest;
-    PlanMachineDetails(m, rng, spec.meanRttMs);
+    PlanMachineDetails(m, rng, settings.meanRttMs);
     m.administrators = AdministratorsOf(m, lab, rng);
 
     UserPlan plan;

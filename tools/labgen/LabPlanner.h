@@ -7,6 +7,6 @@ namespace lw::labgen {
 
 /// Decides the whole lab: domains and accounts, machines with their OS, role, network
 /// behaviour, users and profiles. Deterministic in its settings.
-LabModel PlanLab(const LabSpec& spec);
+LabModel PlanLab(const LabSettings& settings);
 
 }  // namespace lw::labgen

@@ -7,7 +7,7 @@
 namespace lw::labgen {
 
 /// What lab to generate. The same settings give the same lab, byte for byte.
-struct LabSpec {
+struct LabSettings {
   int machines = 60;  // every computer, the administrator's PC and the domain controllers included
   std::uint64_t seed = 1;
   double timeScale = 1;  // written to lab.json: 0 makes calls instant, 1 is real time
@@ -21,6 +21,6 @@ struct LabSpec {
 };
 
 /// Throws std::invalid_argument naming the first field that cannot be used.
-void CheckLabSettings(const LabSpec& spec);
+void CheckLabSettings(const LabSettings& settings);
 
 }  // namespace lw::labgen

@@ -4,8 +4,8 @@
 
 #include "engine/variables/DeploymentVariables.h"
 #include "engine/variables/DestinationFolder.h"
+#include "engine/variables/FolderTable.h"
 #include "engine/variables/ProfileFolders.h"
-#include "engine/variables/SpecialFolders.h"
 #include "tests/engine/variables/VariablesFixture.h"
 
 namespace lw::engine::test {

@@ -2,7 +2,7 @@
 
 #include "platform/lab/Lab.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/labgen/LabInspection.h"
+#include "tests/tools/labgen/LabReading.h"
 #include "tools/labgen/LabGenerator.h"
 
 namespace lw::labgen {
@@ -13,11 +13,11 @@ namespace {
 // mounted with its folders.
 TEST(GeneratedLabRuns, EveryMachineAnswersAsLabJsonSays) {
   test::TempDir temp;
-  LabSpec spec;
-  spec.machines = 40;
-  spec.seed = 3;
-  spec.timeScale = 0;
-  GenerateLab(spec, temp.path() / "lab");
+  LabSettings settings;
+  settings.machines = 40;
+  settings.seed = 3;
+  settings.timeScale = 0;
+  GenerateLab(settings, temp.path() / "lab");
   const auto lab = platform::lab::Lab::Load(temp.path() / "lab");
   auto registry = lab->CreateRegistry();
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "tests/support/TestSupport.h"
-#include "tests/tools/labgen/LabInspection.h"
+#include "tests/tools/labgen/LabReading.h"
 #include "tools/labgen/LabGenerator.h"
 
 namespace lw::labgen {
@@ -34,11 +34,11 @@ class GeneratedLab : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<test::TempDir>();
-    LabSpec spec;
-    spec.machines = 120;
-    spec.seed = 5;
-    spec.timeScale = 0;
-    GenerateLab(spec, dir_->path());
+    LabSettings settings;
+    settings.machines = 120;
+    settings.seed = 5;
+    settings.timeScale = 0;
+    GenerateLab(settings, dir_->path());
     lab_ = test::labgen::ReadLabJson(dir_->path());
   }
   static void TearDownTestSuite() {

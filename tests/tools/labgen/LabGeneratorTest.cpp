@@ -4,7 +4,7 @@
 #include <set>
 
 #include "tests/support/TestSupport.h"
-#include "tests/tools/labgen/LabInspection.h"
+#include "tests/tools/labgen/LabReading.h"
 #include "tools/labgen/LabGenerator.h"
 #include "tools/labgen/LabPlanner.h"
 
@@ -15,12 +15,12 @@ using test::TempDir;
 using test::labgen::ReadLabJson;
 using test::labgen::ReadTree;
 
-LabSpec Settings(int machines, std::uint64_t seed) {
-  LabSpec spec;
-  spec.machines = machines;
-  spec.seed = seed;
-  spec.timeScale = 0;
-  return spec;
+LabSettings Settings(int machines, std::uint64_t seed) {
+  LabSettings settings;
+  settings.machines = machines;
+  settings.seed = seed;
+  settings.timeScale = 0;
+  return settings;
 }
 
 TEST(LabGenerator, SameSeedAndSizeGiveTheSameBytesAndAnotherSeedAnotherLab) {
@@ -76,23 +76,23 @@ TEST(LabGenerator, TinyLabsStillHaveTheAdministratorsPcAndItsDomain) {
 TEST(LabGenerator, RefusesBadSettingsAndFoldersInUse) {
   struct Case {
     const char* what;
-    LabSpec spec;
+    LabSettings settings;
   };
   std::vector<Case> cases;
   cases.push_back({"no machines", Settings(0, 1)});
   cases.push_back({"offline above 1", Settings(10, 1)});
-  cases.back().spec.offlineFraction = 1.5;
+  cases.back().settings.offlineFraction = 1.5;
   cases.push_back({"negative time scale", Settings(10, 1)});
-  cases.back().spec.timeScale = -1;
+  cases.back().settings.timeScale = -1;
   cases.push_back({"domain named WORKGROUP", Settings(10, 1)});
-  cases.back().spec.domainNames = {"CORP", "workgroup"};
+  cases.back().settings.domainNames = {"CORP", "workgroup"};
   cases.push_back({"domain named twice", Settings(10, 1)});
-  cases.back().spec.domainNames = {"CORP", "corp"};
+  cases.back().settings.domainNames = {"CORP", "corp"};
   cases.push_back({"domain name with a dot", Settings(10, 1)});
-  cases.back().spec.domainNames = {"corp.example"};
+  cases.back().settings.domainNames = {"corp.example"};
   for (const auto& c : cases) {
     TempDir dir;
-    EXPECT_THROW(GenerateLab(c.spec, dir.path() / "lab"), std::invalid_argument) << c.what;
+    EXPECT_THROW(GenerateLab(c.settings, dir.path() / "lab"), std::invalid_argument) << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "lab")) << c.what;
   }
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "tests/support/TestSupport.h"
-#include "tests/tools/labgen/LabInspection.h"
+#include "tests/tools/labgen/LabReading.h"
 #include "tools/labgen/LabGenerator.h"
 #include "tools/labgen/LabTour.h"
 
@@ -21,14 +21,14 @@ std::string LineOf(const std::string& tour, const std::string& machine) {
 
 TEST(LabTour, ShowsTheLocalComputerEveryDomainAndEveryMachineWithItsState) {
   test::TempDir dir;
-  LabSpec spec;
-  spec.machines = 40;
-  spec.seed = 8;
-  spec.domainNames = {"ALPHA", "BETA"};
-  spec.offlineFraction = 0.1;
-  spec.lockedDownFraction = 0.1;
-  spec.name = "Tour test";
-  GenerateLab(spec, dir.path());
+  LabSettings settings;
+  settings.machines = 40;
+  settings.seed = 8;
+  settings.domainNames = {"ALPHA", "BETA"};
+  settings.offlineFraction = 0.1;
+  settings.lockedDownFraction = 0.1;
+  settings.name = "Tour test";
+  GenerateLab(settings, dir.path());
   const auto lab = test::labgen::ReadLabJson(dir.path());
 
   const std::string tour = DescribeLab(dir.path());

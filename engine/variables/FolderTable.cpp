@@ -1,4 +1,4 @@
-#include "engine/variables/SpecialFolders.h"
+#include "engine/variables/FolderTable.h"
 
 #include <algorithm>
 

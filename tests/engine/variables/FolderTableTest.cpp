@@ -4,7 +4,7 @@
 
 #include "adminlib/AdminPaths.h"
 #include "adminlib/ErrorCodes.h"
-#include "engine/variables/SpecialFolders.h"
+#include "engine/variables/FolderTable.h"
 #include "tests/engine/variables/VariablesFixture.h"
 
 namespace lw::engine::test {

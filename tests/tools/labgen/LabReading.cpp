@@ -1,4 +1,4 @@
-#include "tests/tools/labgen/LabInspection.h"
+#include "tests/tools/labgen/LabReading.h"
 
 #include <algorithm>
 #include <atomic>
