@@ -78,12 +78,22 @@ const tables::Table& DefinitionStore::TableOf(DefinitionKind kind) const {
   return tables_.at(IndexOf(kind));
 }
 
+namespace {
+
+// The "Database" folder, created when missing.
+StoreResult MakeDefinitionFolder(const std::filesystem::path& programFolder) {
+  const auto folder = DefinitionFolder(programFolder);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return Failure(folder, "cannot create " + folder.string() + ": " + error.message());
+  return {};
+}
+
+}  // namespace
+
 StoreResult DefinitionStore::LoadShortcutDefinitions(bool readFiles) {
   if (readFiles) {
-    const auto folder = DefinitionFolder(programFolder_);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return Failure(folder, "cannot create " + folder.string() + ": " + error.message());
+    if (StoreResult made = MakeDefinitionFolder(programFolder_); !made.ok) return made;
     for (const DefinitionKind kind : kDefinitionKinds) {
       const auto file = DefinitionFile(programFolder_, kind);
       try {
@@ -92,10 +102,9 @@ StoreResult DefinitionStore::LoadShortcutDefinitions(bool readFiles) {
         return Failure(file, e.what());
       }
     }
-    for (auto& table : tables_)
-      table.First();
   }
 
+  // Refilling the lists also leaves every table on its first record.
   for (const DefinitionKind kind : kDefinitionKinds) {
     tables::Table& table = TableOf(kind);
     const std::size_t nameField = table.FieldIndex(kShortCutName);
@@ -112,10 +121,7 @@ StoreResult DefinitionStore::LoadShortcutDefinitions(bool readFiles) {
 }
 
 StoreResult DefinitionStore::SaveShortcutDefinitions() const {
-  const auto folder = DefinitionFolder(programFolder_);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return Failure(folder, "cannot create " + folder.string() + ": " + error.message());
+  if (StoreResult made = MakeDefinitionFolder(programFolder_); !made.ok) return made;
   for (const DefinitionKind kind : kDefinitionKinds) {
     const auto file = DefinitionFile(programFolder_, kind);
     try {
