@@ -13,8 +13,8 @@ inline constexpr std::string_view kRemoveShortcutAction = "REMOVESHORTCUT";
 inline constexpr std::string_view kFailedComputerProvider = "Microsoft Windows Network";
 
 /// The worker's reporting channels, as the main window offers them. Each call is one whole
-/// report; the implementation serialises it with the user interface and decides, from the
-/// worker's settings, whether pane texts and live lines are shown at all.
+/// report; the implementation serialises it with the user interface. The worker applies its
+/// settings before calling (pane texts and live lines only with one active thread).
 class ActionReports {
  public:
   virtual ~ActionReports() = default;

@@ -1,0 +1,356 @@
+#include "engine/worker/ShortCutThread.h"
+
+#include <exception>
+#include <utility>
+
+#include "adminlib/Accounts.h"
+#include "adminlib/Profiles.h"
+#include "adminlib/ServiceControl.h"
+#include "discovery/Ping.h"
+#include "engine/credentials/AltCredentialConnection.h"
+#include "engine/fetch/FetchRows.h"
+#include "engine/shortcuts/ShortcutAction.h"
+#include "engine/variables/DestinationFolder.h"
+#include "engine/variables/FolderTable.h"
+#include "engine/variables/ProfileFolders.h"
+
+namespace lw::engine {
+namespace {
+
+constexpr std::string_view kNoError = "No Error";
+constexpr std::string_view kOperationAborted = "Operation Aborted";
+constexpr std::string_view kAllActionsAborted = "All actions aborted for this computer";
+constexpr std::uint32_t kPingTimeoutMs = 3000;
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+
+constexpr std::string_view kPingFailed = "Cannot Ping Machine under 3000ms";
+constexpr std::string_view kPingFailedText = "Cannot ping machine under 3000ms";
+constexpr std::string_view kAltFailed = "Initialize Alternate Credential Failed";
+constexpr std::string_view kRrsStartFailed = "Failed to start Remote Registry service";
+constexpr std::string_view kRrsNotStarted = "Remote Registry Service not Started";
+constexpr std::string_view kNoRegistry = "Cannot Connect to Remote Registry Service";
+constexpr std::string_view kRightsCheckFailed =
+    "Cannot Query Administrator Rights Check to Remote Registry";
+constexpr std::string_view kDomainRefused =
+    "Cannot assign privileges to a machine that is part of a domain and you not!, please log in "
+    "as a domain administrator";
+constexpr std::string_view kDomainQueryFailed = "Failed to Query Machine is Part of a Domain";
+constexpr std::string_view kNoUserInfo = "Cannot Fetch Current User Info";
+constexpr std::string_view kNoHive = "Cannot Load Profile Image to Registry Hive";
+constexpr std::string_view kOsQueryFailed = "Failed to Query Installed OS";
+// Not one of the step texts: a failure no step expected. The machine is still recorded and its
+// closing steps still run, so no hive stays mounted and re-apply picks the machine up.
+constexpr std::string_view kUnexpectedFailure = "Processing stopped by an unexpected error";
+
+std::string Cat(std::string_view a, std::string_view b) {
+  std::string text(a);
+  text += b;
+  return text;
+}
+
+/// A pane text that the machine name follows after two backslashes.
+std::string PaneFor(std::string_view text, std::string_view machine) {
+  return Cat(Cat(text, R"( \\)"), machine);
+}
+
+/// The reporting channels as the shortcut step sees them: pane texts and live lines pass only
+/// when the worker's settings show them.
+class SettingsGate : public ActionReports {
+ public:
+  SettingsGate(WorkerReports& reports, const WorkerSettings& settings)
+      : reports_(reports), settings_(settings) {}
+  void AddStatusRow(std::string_view machine, std::string_view status,
+                    std::string_view description) override {
+    reports_.AddStatusRow(machine, status, description);
+  }
+  void ShowStatusPane(std::string_view text) override {
+    if (settings_.multiThreads <= 1) reports_.ShowStatusPane(text);
+  }
+  void AddLiveResult(std::string_view domain, std::string_view machine, int mark,
+                     std::string_view text) override {
+    if (settings_.liveResults && settings_.multiThreads <= 1)
+      reports_.AddLiveResult(domain, machine, mark, text);
+  }
+  void AddFailedComputer(std::string_view provider, std::string_view domain,
+                         std::string_view machine, std::string_view failReason,
+                         std::string_view action) override {
+    reports_.AddFailedComputer(provider, domain, machine, failReason, action);
+  }
+
+ private:
+  WorkerReports& reports_;
+  const WorkerSettings& settings_;
+};
+
+}  // namespace
+
+TShortCutThread::TShortCutThread(platform::Platform& p, WorkerOrder order,
+                                 std::shared_ptr<WorkerReports> reports)
+    : p_(p), order_(std::move(order)), reports_(std::move(reports)) {}
+
+TShortCutThread::~TShortCutThread() {
+  Join();
+}
+
+void TShortCutThread::Start() {
+  thread_ = std::thread([this] {
+    Execute();
+    reports_->WorkerDone();
+  });
+}
+
+void TShortCutThread::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void TShortCutThread::Execute() {
+  try {
+    StartStep();
+    if (goOn_ && order_.settings.alwaysPing) PingStep();
+    if (goOn_ && order_.settings.useAltCredentials) AltCredentialStep();
+    if (goOn_) RemoteRegistryServiceStep();
+    if (goOn_ && order_.settings.checkForRRSRunning) RemoteRegistryCheckStep();
+    if (goOn_ && order_.settings.checkForAdminPrivilege) RegistryConnectionStep();
+    if (goOn_ && order_.settings.enableWorkDomainCheck) DomainCheckStep();
+    if (goOn_) InteractiveLogonStep();
+    if (goOn_) UserStep();
+    if (goOn_) OperatingSystemStep();
+    if (goOn_) InstallerSidStep();
+    if (goOn_) VariablesStep();
+    if (goOn_) ActionStep();
+  } catch (const std::exception& error) {
+    goOn_ = false;
+    reports_->AddStatusRow(order_.machine, kUnexpectedFailure, error.what());
+    RecordFailure(kUnexpectedFailure);
+  } catch (...) {
+    goOn_ = false;
+    reports_->AddStatusRow(order_.machine, kUnexpectedFailure, kOperationAborted);
+    RecordFailure(kUnexpectedFailure);
+  }
+  HiveUnloadStep();
+  ClosingSteps();
+}
+
+void TShortCutThread::StartStep() {
+  goOn_ = true;
+  failReason_ = kNoError;
+  localComputerName_ = p_.system->ComputerName();
+  // The first text names the machine whatever the number of threads.
+  reports_->ShowStatusPane(Cat(Cat("Processing: <RED>", order_.machine), "</RED>"));
+  platform::SetThreadLastError(0);
+  Pane(Cat(R"(Pinging \\)", order_.machine));
+  Live(kSuccess, "Pinging for 3000ms response time");
+}
+
+void TShortCutThread::PingStep() {
+  bool answered = false;
+  try {
+    answered = discovery::PingHost(p_, order_.machine, kPingTimeoutMs);
+  } catch (const std::exception&) {
+    answered = false;
+  }
+  if (!answered)
+    Abort(kPingFailed, kPingFailedText, kPingFailedText, kPingFailed, /*allActionsAborted=*/true);
+}
+
+void TShortCutThread::AltCredentialStep() {
+  const std::optional<AltCredential> credential = reports_->FindAlternateCredential(order_.domain);
+  if (!credential) return;
+  bool connected = false;
+  try {
+    connected = ConnectWithAltCredentials(p_, order_.machine, *credential,
+                                          order_.settings.skipAdminAssureRights);
+  } catch (const std::exception&) {
+    connected = false;
+  }
+  if (connected) {
+    Pane(PaneFor("Initialize Alternate Credential", order_.machine));
+    Live(kSuccess, "Initialize Alternate Credential");
+  } else {
+    Abort(kAltFailed, kAltFailed, kAltFailed, kAltFailed, /*allActionsAborted=*/true);
+  }
+}
+
+void TShortCutThread::RemoteRegistryServiceStep() {
+  try {
+    // Whether the start succeeded is for the next checks to find out.
+    if (!adminlib::IsServiceRunning(p_, order_.machine, "RemoteRegistry"))
+      adminlib::StartRemoteService(p_, order_.machine, "RemoteRegistry");
+  } catch (const std::exception&) {
+    RecordFailure(kRrsStartFailed);
+    Pane(PaneFor(kRrsStartFailed, order_.machine));
+    Live(kFailure, kRrsStartFailed);
+  }
+}
+
+void TShortCutThread::RemoteRegistryCheckStep() {
+  try {
+    if (!adminlib::IsRemoteRegistryRunning(p_, order_.machine))
+      Abort(kRrsNotStarted, kRrsNotStarted, kRrsNotStarted, kRrsNotStarted);
+  } catch (const std::exception&) {
+    Abort("Cannot Query Remote Registry Service is Started", kRrsNotStarted, kRrsNotStarted,
+          kRrsNotStarted);
+  }
+}
+
+void TShortCutThread::RegistryConnectionStep() {
+  try {
+    if (adminlib::CanConnectRemoteRegistry(p_, order_.machine)) {
+      Pane(PaneFor("Connect to Registry Successfull", order_.machine));
+      Live(kSuccess, "Connect to Registry Successfull");
+    } else {
+      Abort(kNoRegistry, kNoRegistry, kNoRegistry, kNoRegistry);
+    }
+  } catch (const std::exception&) {
+    Abort(kRightsCheckFailed, kRightsCheckFailed, kRightsCheckFailed, kNoRegistry);
+  }
+}
+
+void TShortCutThread::DomainCheckStep() {
+  try {
+    if (!adminlib::IsDomainMember(p_, "") && adminlib::IsDomainMember(p_, order_.machine))
+      Abort(kDomainRefused, kDomainRefused, kDomainRefused, kDomainRefused);
+  } catch (const std::exception&) {
+    Abort(kDomainQueryFailed, kDomainQueryFailed, kDomainQueryFailed, kDomainQueryFailed);
+  }
+}
+
+void TShortCutThread::InteractiveLogonStep() {
+  Pane(Cat("Query for interactive logon: ", order_.machine));
+  Live(kSuccess, "Query for interactive logon");
+  try {
+    interactive_ = adminlib::IsLastUserLoggedOn(p_, order_.machine);
+  } catch (const std::exception&) {
+    interactive_ = false;
+  }
+  if (interactive_) return;
+  // A second answer settles a logon that was still in progress at the first question.
+  try {
+    interactive_ = adminlib::IsLastUserLoggedOn(p_, order_.machine);
+  } catch (const std::exception&) {
+    goOn_ = false;
+  }
+}
+
+void TShortCutThread::UserStep() {
+  Pane(Cat("Fetch current user informations: ", order_.machine));
+  Live(kSuccess, "Fetch current user informations");
+  if (interactive_) {
+    bool found = false;
+    try {
+      found = adminlib::GetLoggedOnUser(p_, order_.machine, userName_, userDomain_, userSid_);
+    } catch (const std::exception&) {
+      found = false;
+    }
+    if (!found) {
+      goOn_ = false;
+      reports_->AddStatusRow(order_.machine, kNoUserInfo, kOperationAborted);
+      RecordFailure(kNoUserInfo);
+    }
+    return;
+  }
+  try {
+    adminlib::GetLoggedOnUserSid(p_, order_.machine, userSid_);
+    std::string hiveFile;
+    adminlib::GetUserHivePath(p_, order_.machine, userSid_, hiveFile);
+    hiveLoaded_ = adminlib::LoadUserHive(p_, order_.machine, hiveFile, userSid_);
+    reports_->AddStatusRow(
+        order_.machine,
+        "No Interactive Logon - Loading last logged in user registry hive before processing",
+        kOperationAborted);
+  } catch (const std::exception&) {
+    goOn_ = false;
+    reports_->AddStatusRow(order_.machine, kNoHive, kOperationAborted);
+    RecordFailure(kNoHive);
+  }
+}
+
+void TShortCutThread::OperatingSystemStep() {
+  try {
+    osFamily_ = GetOsFamily(p_, order_.machine);
+  } catch (const std::exception&) {
+    Abort(kOsQueryFailed, kOsQueryFailed, kOsQueryFailed, kOsQueryFailed);
+  }
+}
+
+void TShortCutThread::InstallerSidStep() {
+  instUserData_ = GetInstallerUserDataSid(p_, localComputerName_);
+  instUserDataRemote_ = GetInstallerUserDataSid(p_, order_.machine);
+}
+
+void TShortCutThread::VariablesStep() {
+  Pane(Cat("Fetch user variables: ", order_.machine));
+  Live(kSuccess, "Fetch user variables");
+  bool usedRetry = false;
+  variables_ =
+      ResolveDeploymentVariablesWithRetry(p_, order_.machine, interactive_, osFamily_, usedRetry);
+  if (usedRetry)
+    reports_->AddStatusRow(order_.machine, "Deployment Variables used from Local Computer", "OK");
+}
+
+void TShortCutThread::ActionStep() {
+  if (order_.currentAction == kFetchVariablesAction) {
+    const FetchFindings findings{userName_, userDomain_, instUserData_, instUserDataRemote_};
+    WriteFetchVariableRows(p_, order_.domain, order_.machine, variables_, findings, *reports_);
+    return;
+  }
+  const std::shared_ptr<const tables::Table> definition = reports_->DefinitionRecord();
+  const std::string destination = DestinationFolder(order_.specialFolder, variables_);
+  const ShortcutActionInputs inputs{order_.currentAction, order_.definitionKind, definition.get(),
+                                    order_.shortcutName,  destination,           order_.machine,
+                                    order_.domain};
+  SettingsGate gate(*reports_, order_.settings);
+  RunShortcutAction(p_, inputs, gate, failReason_);
+}
+
+void TShortCutThread::HiveUnloadStep() {
+  if (!hiveLoaded_) return;
+  try {
+    adminlib::UnloadUserHive(p_, order_.machine, userSid_);
+  } catch (const std::exception&) {
+    // The notice below still tells the administrator the hive was meant to go.
+  }
+  reports_->AddStatusRow(order_.machine, "No Interactive Logon",
+                         "Unloading current user registry hive after processing");
+}
+
+void TShortCutThread::ClosingSteps() {
+  if (order_.settings.useAltCredentials) DropAltCredentialConnection(p_, order_.machine);
+  reports_->MachineProcessed(order_.machine);
+  if (SingleThread()) return;
+  if (failReason_ == kNoError)
+    reports_->AddMultiTaskingResult(order_.domain, order_.machine, kSuccess,
+                                    Cat(order_.actionText, " - Finished"));
+  else
+    reports_->AddMultiTaskingResult(order_.domain, order_.machine, kFailure, failReason_);
+}
+
+void TShortCutThread::Abort(std::string_view status, std::string_view pane, std::string_view live,
+                            std::string_view failText, bool allActionsAborted) {
+  goOn_ = false;
+  reports_->AddStatusRow(order_.machine, status, kOperationAborted);
+  if (!pane.empty()) Pane(PaneFor(pane, order_.machine));
+  if (!live.empty()) {
+    Live(kFailure, live);
+    if (allActionsAborted) Live(kFailure, kAllActionsAborted);
+  }
+  RecordFailure(failText);
+}
+
+void TShortCutThread::RecordFailure(std::string_view failText) {
+  failReason_ = failText;
+  reports_->AddFailedComputer(kFailedComputerProvider, order_.domain, order_.machine, failReason_,
+                              order_.currentAction);
+}
+
+void TShortCutThread::Pane(std::string_view text) {
+  if (SingleThread()) reports_->ShowStatusPane(text);
+}
+
+void TShortCutThread::Live(int mark, std::string_view text) {
+  if (order_.settings.liveResults && SingleThread())
+    reports_->AddLiveResult(order_.domain, order_.machine, mark, text);
+}
+
+}  // namespace lw::engine

@@ -1,0 +1,297 @@
+#include "engine/worker/ShortCutThread.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "definitions/DefinitionFields.h"
+#include "platform/Platform.h"
+#include "platform/lab/Lab.h"
+#include "tests/engine/worker/WorkerRecorder.h"
+#include "tests/platform/shelllink/LinkFileReading.h"
+#include "tests/support/TestSupport.h"
+
+namespace lw::engine::test {
+namespace {
+
+using platform::lab::Facility;
+
+constexpr const char* kCreate = "CREATESHORTCUT";
+constexpr const char* kRemove = "REMOVESHORTCUT";
+constexpr const char* kFetch = "FETCHVARIABLES";
+const std::string kLockedPassword = "L0cal!";
+const std::string kMbrownPassword = "winter";
+
+/// The Normal editor's demo definition, as the one current record of a table.
+std::shared_ptr<const tables::Table> NotepadDefinition() {
+  auto table = std::make_shared<tables::Table>(
+      definitions::DefinitionFieldDefs(definitions::DefinitionKind::Normal));
+  table->Append();
+  const std::pair<std::string_view, std::string> values[] = {
+      {definitions::kShortCutName, "Notepad Link"},
+      {definitions::kTargetFileName, R"(%windir%\notepad.exe)"},
+      {definitions::kLinkName, "Notepad"},
+      {definitions::kShellSpecialFolder, "rsfDeskTop"},
+      {definitions::kWorkingDir, "%windir%"},
+      {definitions::kDescription, "Notepad Link Demo"},
+      {definitions::kShowCmd, "Normal"},
+      {definitions::kIconIndex, "0"}};
+  for (const auto& [field, value] : values)
+    table->FieldByName(field).SetAsString(value);
+  return table;
+}
+
+/// Workers on a private copy of the fixture lab, run from ADMINPC.
+class ShortCutThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    labFolder_ = lw::test::CopyFixture("lab-basic", temp_.path());
+    recorder_->definition = NotepadDefinition();
+  }
+
+  /// Edits lab.json before the platform is made (a text replacement that must match once).
+  void EditLab(const std::string& from, const std::string& to) {
+    std::string json = lw::test::ReadText(labFolder_ / "lab.json");
+    const auto at = json.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    json.replace(at, from.size(), to);
+    lw::test::WriteText(labFolder_ / "lab.json", json);
+  }
+
+  platform::Platform& Platform() {
+    if (!platform_)
+      platform_ = platform::CreatePlatform(
+          {labFolder_.string(), (temp_.path() / "config").string(), {"linkwright"}});
+    return *platform_;
+  }
+  platform::lab::Lab& Lab() { return *Platform().lab; }
+  bool Admin(const char* machine) { return Lab().HasAdminRights(*Lab().FindMachine(machine)); }
+  std::string SessionUser(const char* machine) {
+    return Lab().EffectiveAccount(*Lab().FindMachine(machine)).name;
+  }
+
+  static WorkerOrder Order(const std::string& machine, const std::string& action,
+                           WorkerSettings settings = {}) {
+    WorkerOrder order;
+    order.machine = machine;
+    order.domain = machine == "HOME01" ? "WORKGROUP" : "CORP";
+    order.currentAction = action;
+    order.actionText = action == kFetch ? "Fetching Variables" : "Creating ShortCut";
+    if (action != kFetch) {
+      order.shortcutName = "Notepad Link";
+      order.specialFolder = "rsfDeskTop";
+    }
+    order.settings = settings;
+    return order;
+  }
+
+  void Run(const WorkerOrder& order) {
+    TShortCutThread worker(Platform(), order, recorder_);
+    worker.Execute();
+  }
+
+  std::filesystem::path Desktop(const std::string& machine, const std::string& profiles,
+                                const std::string& user) const {
+    return labFolder_ / machine / "C" / profiles / user / "Desktop";
+  }
+
+  /// Where the worker wrote Notepad.lnk on the machine's drive C, or "".
+  std::filesystem::path FindLink(const std::string& machine) const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(labFolder_ / machine))
+      if (entry.path().filename() == "Notepad.lnk") return entry.path();
+    return {};
+  }
+
+  lw::test::TempDir temp_;
+  std::filesystem::path labFolder_;
+  std::shared_ptr<platform::Platform> platform_;
+  std::shared_ptr<WorkerRecorder> recorder_ = std::make_shared<WorkerRecorder>();
+};
+
+TEST_F(ShortCutThreadTest, OneThreadCreatesTheLinkAndReportsEveryStep) {
+  Run(Order("XP01", kCreate));
+
+  const std::vector<std::string> expected = {
+      "pane|Processing: <RED>XP01</RED>",
+      R"(pane|Pinging \\XP01)",
+      "live|CORP|XP01|0|Pinging for 3000ms response time",
+      R"(pane|Connect to Registry Successfull \\XP01)",
+      "live|CORP|XP01|0|Connect to Registry Successfull",
+      "pane|Query for interactive logon: XP01",
+      "live|CORP|XP01|0|Query for interactive logon",
+      "pane|Fetch current user informations: XP01",
+      "live|CORP|XP01|0|Fetch current user informations",
+      "pane|Fetch user variables: XP01",
+      "live|CORP|XP01|0|Fetch user variables",
+      "row|XP01|Creating Shortcut|Notepad Link",
+      R"(pane|Create ShortCut Successfully \\XP01)",
+      "live|CORP|XP01|0|Creating Shortcut Successfully - Notepad Link",
+      "processed|XP01"};
+  EXPECT_EQ(recorder_->Lines(), expected);
+
+  const auto link = Desktop("XP01", "Documents and Settings", "jsmith.CORP") / "Notepad.lnk";
+  ASSERT_TRUE(std::filesystem::exists(link)) << link;
+  const auto info = platform::shelllink::test::RunLnkInfo(link);
+  EXPECT_EQ(info.exitCode, 0) << info.output;
+  EXPECT_NE(info.output.find("notepad.exe"), std::string::npos) << info.output;
+}
+
+TEST_F(ShortCutThreadTest, MachineOffWithPingOnIsAbortedBeforeAnyRegistryCall) {
+  Run(Order("OFFLINE01", kCreate));
+
+  EXPECT_EQ(recorder_->Lines("row"),
+            std::vector<std::string>{"row|OFFLINE01|Cannot Ping Machine under 3000ms|"
+                                     "Operation Aborted"});
+  EXPECT_EQ(recorder_->Lines("failed"),
+            std::vector<std::string>{"failed|Microsoft Windows Network|CORP|OFFLINE01|"
+                                     "Cannot Ping Machine under 3000ms|CREATESHORTCUT"});
+  EXPECT_EQ(
+      recorder_->Lines("live"),
+      (std::vector<std::string>{"live|CORP|OFFLINE01|0|Pinging for 3000ms response time",
+                                "live|CORP|OFFLINE01|1|Cannot ping machine under 3000ms",
+                                "live|CORP|OFFLINE01|1|All actions aborted for this computer"}));
+  EXPECT_EQ(recorder_->Lines("processed"), std::vector<std::string>{"processed|OFFLINE01"});
+  EXPECT_EQ(Lab().Counts("OFFLINE01")[Facility::Registry], 0u);
+  EXPECT_EQ(Lab().Counts("OFFLINE01")[Facility::Services], 0u);
+}
+
+TEST_F(ShortCutThreadTest, PingOffStillShowsThePingTextsAndSendsNoEcho) {
+  WorkerSettings settings;
+  settings.alwaysPing = false;
+  Run(Order("XP01", kFetch, settings));
+
+  const auto lines = recorder_->Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], R"(pane|Pinging \\XP01)");
+  EXPECT_EQ(lines[2], "live|CORP|XP01|0|Pinging for 3000ms response time");
+  EXPECT_EQ(Lab().Counts("XP01")[Facility::Icmp], 0u);
+  // The fetch report: 44 rows, no failure.
+  EXPECT_EQ(recorder_->Lines("var").size(), 44u);
+  EXPECT_TRUE(recorder_->Lines("failed").empty());
+}
+
+TEST_F(ShortCutThreadTest, AlternateCredentialsWithoutARowGoOnAndStillCancelTheConnection) {
+  // The current credentials: a session to LOCKED01 opened before the run by a member of the
+  // group that administers it.
+  ASSERT_EQ(Lab().OpenSession("LOCKED01", "CORP\\mbrown", &kMbrownPassword), 0u);
+  Run(Order("LOCKED01", kCreate));  // alternate credentials are on by default, no row for CORP
+
+  EXPECT_TRUE(recorder_->Lines("failed").empty());
+  EXPECT_FALSE(FindLink("LOCKED01").empty());
+  EXPECT_FALSE(Admin("LOCKED01")) << "the closing step cancels the connection to the machine";
+}
+
+TEST_F(ShortCutThreadTest, AlternateCredentialsOpenALockedMachineOrAbortIt) {
+  struct Case {
+    const char* password;
+    bool useAltCredentials;
+    std::vector<std::string> failed;
+  };
+  const Case cases[] = {
+      {"L0cal!", true, {}},
+      {"wrong",
+       true,
+       {"failed|Microsoft Windows Network|CORP|LOCKED01|Initialize Alternate Credential "
+        "Failed|CREATESHORTCUT"}},
+      {"L0cal!",
+       false,
+       {"failed|Microsoft Windows Network|CORP|LOCKED01|Cannot Connect to Remote Registry "
+        "Service|CREATESHORTCUT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.password) + (c.useAltCredentials ? " on" : " off"));
+    recorder_ = std::make_shared<WorkerRecorder>();
+    recorder_->definition = NotepadDefinition();
+    recorder_->credentials["CORP"] = {"LOCKED01\\Administrator", c.password};
+    WorkerSettings settings;
+    settings.useAltCredentials = c.useAltCredentials;
+    Run(Order("LOCKED01", kCreate, settings));
+    EXPECT_EQ(recorder_->Lines("failed"), c.failed);
+    if (c.failed.empty()) {
+      EXPECT_FALSE(FindLink("LOCKED01").empty());
+    } else if (c.useAltCredentials) {
+      EXPECT_EQ(recorder_->Lines("live").back(),
+                "live|CORP|LOCKED01|1|All actions aborted for this computer");
+    }
+  }
+}
+
+TEST_F(ShortCutThreadTest, NobodyLoggedOnMountsTheLastUsersHiveForTheRunOnly) {
+  Run(Order("VISTA01", kCreate));
+
+  EXPECT_EQ(recorder_->Lines("row"),
+            (std::vector<std::string>{
+                "row|VISTA01|No Interactive Logon - Loading last logged in user registry hive "
+                "before processing|Operation Aborted",
+                "row|VISTA01|Creating Shortcut|Notepad Link",
+                "row|VISTA01|No Interactive Logon|Unloading current user registry hive after "
+                "processing"}));
+  for (const std::string& hive : Lab().UserHives("VISTA01"))
+    EXPECT_EQ(hive.find("S-1-5-21-"), std::string::npos) << hive << " stayed mounted";
+  EXPECT_FALSE(FindLink("VISTA01").empty());
+}
+
+TEST_F(ShortCutThreadTest, SeveralThreadsReportOneMultiTaskingLinePerMachine) {
+  WorkerSettings settings;
+  settings.multiThreads = 4;
+  WorkerOrder failing = Order("W2K01", kCreate, settings);
+  failing.specialFolder = "rsfNoSuchFolder";  // no destination: the creation fails
+  std::vector<std::unique_ptr<TShortCutThread>> workers;
+  for (const WorkerOrder& order :
+       {Order("XP01", kCreate, settings), failing, Order("OFFLINE01", kCreate, settings)})
+    workers.push_back(std::make_unique<TShortCutThread>(Platform(), order, recorder_));
+  for (auto& worker : workers)
+    worker->Start();
+  for (auto& worker : workers)
+    worker->Join();
+
+  auto multi = recorder_->Lines("multi");
+  std::sort(multi.begin(), multi.end());
+  EXPECT_EQ(multi,
+            (std::vector<std::string>{"multi|CORP|OFFLINE01|1|Cannot Ping Machine under 3000ms",
+                                      "multi|CORP|W2K01|1|Failed to Create ShortCut - Notepad Link",
+                                      "multi|CORP|XP01|0|Creating ShortCut - Finished"}));
+  EXPECT_TRUE(recorder_->Lines("live").empty());
+  // With several threads only the first pane text of each machine is shown.
+  for (const std::string& pane : recorder_->Lines("pane"))
+    EXPECT_EQ(pane.rfind("pane|Processing: <RED>", 0), 0u) << pane;
+  EXPECT_EQ(recorder_->Lines("done").size(), 3u);
+}
+
+TEST_F(ShortCutThreadTest, DomainMemberRefusedFromAComputerOutsideADomain) {
+  EditLab(R"("name": "ADMINPC",
+      "domain": "CORP")",
+          R"("name": "ADMINPC",
+      "domain": "WORKGROUP")");
+  WorkerSettings settings;
+  settings.enableWorkDomainCheck = true;
+  Run(Order("XP01", kRemove, settings));
+
+  const std::string text =
+      "Cannot assign privileges to a machine that is part of a domain and you not!, please log "
+      "in as a domain administrator";
+  EXPECT_EQ(text.size(), 116u);
+  EXPECT_EQ(recorder_->Lines("failed"),
+            std::vector<std::string>{"failed|Microsoft Windows Network|CORP|XP01|" + text +
+                                     "|REMOVESHORTCUT"});
+  EXPECT_EQ(recorder_->Lines("live").back(), "live|CORP|XP01|1|" + text);
+}
+
+TEST_F(ShortCutThreadTest, AnUnexpectedFailureIsRecordedAndTheClosingStepsStillRun) {
+  recorder_->throwOnCredentialLookup = true;
+  // A session left from elsewhere must still be cancelled by the closing steps.
+  ASSERT_EQ(Lab().OpenSession("LOCKED01", "LOCKED01\\Administrator", &kLockedPassword), 0u);
+  Run(Order("LOCKED01", kCreate));
+
+  EXPECT_EQ(recorder_->Lines("failed"),
+            std::vector<std::string>{"failed|Microsoft Windows Network|CORP|LOCKED01|Processing "
+                                     "stopped by an unexpected error|CREATESHORTCUT"});
+  EXPECT_EQ(recorder_->Lines("processed"), std::vector<std::string>{"processed|LOCKED01"});
+  EXPECT_FALSE(Admin("LOCKED01"));
+}
+
+}  // namespace
+}  // namespace lw::engine::test
