@@ -59,7 +59,7 @@ struct RunController::Impl : std::enable_shared_from_this<RunController::Impl> {
   bool active = false;
   int maxWorkers = 1;
   int finished = 0;
-  std::atomic<int> processed{0};
+  int processed = 0;  // machines whose pipeline has ended in this run
   std::string lastFinishedMachine;
   std::uint64_t nextId = 1;
   std::vector<Worker> running;    // in start order
@@ -137,11 +137,9 @@ class RunController::Impl::Channel : public engine::WorkerReports {
   }
   std::shared_ptr<const tables::Table> DefinitionRecord() override { return definition_; }
   void MachineProcessed(std::string_view machine) override {
-    if (abandoned_) return;
-    const std::shared_ptr<Impl> impl = impl_.lock();
-    if (!impl) return;
-    const int count = ++impl->processed;
-    Deliver([count, machine = std::string(machine)](Impl& run) {
+    // Counted on the owner thread, so a worker abandoned meanwhile never counts in a run.
+    Deliver([machine = std::string(machine)](Impl& run) {
+      const int count = ++run.processed;
       const std::size_t rows = run.tables.queue.RecordCount();
       const int percent = rows == 0 ? 100 : static_cast<int>(count * 100LL / rows);
       run.view.Progress(std::min(percent, 100));
