@@ -36,6 +36,7 @@ constexpr std::string_view kDomainRefused =
     "Cannot assign privileges to a machine that is part of a domain and you not!, please log in "
     "as a domain administrator";
 constexpr std::string_view kDomainQueryFailed = "Failed to Query Machine is Part of a Domain";
+constexpr std::string_view kLogonQueryFailed = "Failed to Query Interactive Logon";
 constexpr std::string_view kNoUserInfo = "Cannot Fetch Current User Info";
 constexpr std::string_view kNoHive = "Cannot Load Profile Image to Registry Hive";
 constexpr std::string_view kOsQueryFailed = "Failed to Query Installed OS";
@@ -229,7 +230,10 @@ void TShortCutThread::InteractiveLogonStep() {
   try {
     interactive_ = adminlib::IsLastUserLoggedOn(p_, order_.machine);
   } catch (const std::exception&) {
+    // Ending without a trace would show the machine as finished; it is recorded as failed.
     goOn_ = false;
+    reports_->AddStatusRow(order_.machine, kLogonQueryFailed, kOperationAborted);
+    RecordFailure(kLogonQueryFailed);
   }
 }
 

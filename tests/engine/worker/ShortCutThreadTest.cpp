@@ -10,6 +10,7 @@
 #include "definitions/DefinitionFields.h"
 #include "platform/Platform.h"
 #include "platform/lab/Lab.h"
+#include "tests/adminlib/LabPlatformFixture.h"
 #include "tests/engine/worker/WorkerRecorder.h"
 #include "tests/platform/shelllink/LinkFileReading.h"
 #include "tests/support/TestSupport.h"
@@ -43,6 +44,21 @@ std::shared_ptr<const tables::Table> NotepadDefinition() {
     table->FieldByName(field).SetAsString(value);
   return table;
 }
+
+/// The lab's registry, failing outright (not with a result code) when one value is read.
+class ThrowingRegistry : public adminlib::test::HandleCountingRegistry {
+ public:
+  ThrowingRegistry(std::shared_ptr<platform::Registry> inner, std::string failingValue)
+      : HandleCountingRegistry(std::move(inner)), failingValue_(std::move(failingValue)) {}
+  platform::WinError QueryValue(platform::HKey key, std::string_view name,
+                                platform::RegData* data) override {
+    if (name == failingValue_) throw std::runtime_error("the registry broke");
+    return HandleCountingRegistry::QueryValue(key, name, data);
+  }
+
+ private:
+  std::string failingValue_;
+};
 
 /// Workers on a private copy of the fixture lab, run from ADMINPC.
 class ShortCutThreadTest : public ::testing::Test {
@@ -291,6 +307,19 @@ TEST_F(ShortCutThreadTest, AnUnexpectedFailureIsRecordedAndTheClosingStepsStillR
                                      "stopped by an unexpected error|CREATESHORTCUT"});
   EXPECT_EQ(recorder_->Lines("processed"), std::vector<std::string>{"processed|LOCKED01"});
   EXPECT_FALSE(Admin("LOCKED01"));
+}
+
+TEST_F(ShortCutThreadTest, ALogonQueryThatFailsTwiceIsRecordedAsAFailure) {
+  Platform().registry = std::make_shared<ThrowingRegistry>(Platform().registry, "DefaultUserName");
+  WorkerSettings settings;
+  settings.multiThreads = 2;
+  Run(Order("XP01", kCreate, settings));
+
+  EXPECT_EQ(
+      recorder_->Lines("row"),
+      std::vector<std::string>{"row|XP01|Failed to Query Interactive Logon|Operation Aborted"});
+  EXPECT_EQ(recorder_->Lines("multi"),
+            std::vector<std::string>{"multi|CORP|XP01|1|Failed to Query Interactive Logon"});
 }
 
 }  // namespace
