@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs Linkwright on its demo network: a simulated Windows
-# network (a "lab") generated on first use in the user's data folder.
+# network (a "lab") generated on first use in the user's data folder. Then the headless runner
+# creates the demo shortcut on every machine of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target linkwright-labgen
+cmake --build --preset default --target linkwright-labgen linkwright-cli
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/linkwright"
 lab="$data/demo-lab"
+program="$data/program"
 if [[ ! -f "$lab/lab.json" ]]; then
   mkdir -p "$data"
   build/default/tools/labgen/linkwright-labgen generate --machines 30 --seed 1 "$lab"
 fi
 build/default/tools/labgen/linkwright-labgen tour "$lab"
+
+cli=build/default/app/cli/linkwright-cli
+echo
+"$cli" --program-dir "$program" definitions add --demo
+echo
+# Some machines of the demo network are off or locked down, so a few failures are expected
+# (exit code 1); anything worse stops the script.
+status=0
+"$cli" --lab "$lab" --program-dir "$program" create --definition "Notepad Link" \
+  --all-lab-machines --threads 10 --failed "$data/failed-create.fcl" \
+  --results "$data/results-create.csv" || status=$?
+if ((status > 1)); then exit "$status"; fi
+echo
+link="$(find "$lab" -name 'Notepad.lnk' -print -quit)"
+echo "One of the shortcuts created: $link"
+echo "Re-apply to the machines that failed: $cli --lab \"$lab\" --program-dir \"$program\" reapply \"$data/failed-create.fcl\" --definition \"Notepad Link\""

@@ -1,0 +1,232 @@
+#include "app/cli/ActionCommand.h"
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "app/cli/DefinitionAccess.h"
+#include "app/cli/InterruptWatcher.h"
+#include "app/cli/MachineQueue.h"
+#include "app/cli/ProgramFolder.h"
+#include "app/cli/RunPrinter.h"
+#include "app/cli/RunRecorder.h"
+#include "app/cli/RunReport.h"
+#include "app/results/ReApply.h"
+#include "app/results/ResultExport.h"
+#include "app/results/RunTables.h"
+#include "app/run/OwnerThread.h"
+#include "app/run/RunController.h"
+#include "app/run/RunTexts.h"
+#include "app/settings/ProgramSettings.h"
+#include "definitions/DefinitionFields.h"
+#include "engine/credentials/AltCredentials.h"
+#include "engine/credentials/AltCredentialsFile.h"
+#include "platform/Platform.h"
+
+namespace lw::app::cli {
+namespace {
+
+std::string_view ActionWord(std::string_view keyword) {
+  if (keyword == kCreateShortcutKeyword) return "create";
+  if (keyword == kRemoveShortcutKeyword) return "remove";
+  return "fetch";
+}
+
+/// The program's message texts use a lone carriage return as their line break.
+std::string WithLineBreaks(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (c == '\r') c = '\n';
+  return shown;
+}
+
+std::shared_ptr<platform::Platform> OpenPlatform(const CliContext& context) {
+  std::shared_ptr<platform::Platform> platform;
+  try {
+    platform = platform::CreatePlatform(
+        {context.global.labFolder, context.global.configFolder, context.commandLine});
+  } catch (const std::exception& error) {
+    throw UsageError(std::string("the lab does not load: ") + error.what());
+  }
+  if (!platform->registry)
+    throw UsageError("no lab to run on: give --lab DIR or set LINKWRIGHT_LAB");
+  return platform;
+}
+
+/// The queue the options describe; the keyword of a re-apply comes from its list.
+void FillQueue(const ActionOptions& options, platform::Platform& platform, tables::Table& queue,
+               std::string& keyword) {
+  if (!options.reapplyFile.empty()) {
+    tables::Table failed(FailedComputersFields());
+    LoadFailedComputersFile(failed, options.reapplyFile);
+    const ReApplyResult reapplied = ReApplyFailedComputers(failed, queue);
+    if (!reapplied.ok()) throw UsageError(options.reapplyFile + ": " + reapplied.error);
+    if (reapplied.action == ReApplyAction::None && !queue.IsEmpty())
+      throw UsageError(options.reapplyFile + ": the list's action \"" + reapplied.keyword +
+                       "\" is none of CREATESHORTCUT, REMOVESHORTCUT, FETCHVARIABLES");
+    keyword = reapplied.keyword;
+  } else {
+    if (!options.queueFile.empty()) LoadMachineQueueFile(queue, options.queueFile);
+    std::vector<QueuedMachine> machines;
+    for (const std::string& text : options.machines)
+      machines.push_back(ParseMachineArgument(text, options.domain));
+    if (options.allLabMachines) {
+      if (!platform.lab) throw UsageError("--all-lab-machines needs a lab: give --lab DIR");
+      const std::vector<QueuedMachine> lab = LabMachines(*platform.lab);
+      machines.insert(machines.end(), lab.begin(), lab.end());
+    }
+    AppendMachines(queue, machines);
+  }
+  if (queue.IsEmpty()) throw UsageError(WithLineBreaks(kEmptyQueueWarning));
+}
+
+/// The chosen definition of a create or remove, as the picker hands it to the run.
+void ChooseDefinition(const ActionOptions& options, const std::filesystem::path& programFolder,
+                      RunRequest& request) {
+  if (request.keyword == kFetchVariablesKeyword) return;
+  if (options.definition.empty())
+    throw UsageError(request.keyword + " needs the definition: give --definition NAME");
+  const definitions::DefinitionKind kind = ParseDefinitionKind(options.kind);
+  definitions::DefinitionStore store(programFolder);
+  LoadDefinitionsForReading(store);
+  const std::optional<std::size_t> row = FindDefinition(store, kind, options.definition);
+  if (!row)
+    throw UsageError("unknown " + std::string(DefinitionKindWord(kind)) + " definition \"" +
+                     options.definition + "\" in " +
+                     definitions::DefinitionFile(programFolder, kind).string());
+  const tables::Table& table = store.TableOf(kind);
+  request.shortcutName = options.definition;
+  request.specialFolder = DefinitionText(table, *row, definitions::kShellSpecialFolder);
+  request.definitionKind = static_cast<int>(kind);
+  request.definition = DefinitionRecordCopy(table, *row);
+}
+
+std::string DefaultFailedFileName(std::string_view keyword) {
+  const std::time_t now = std::time(nullptr);
+  char stamp[32] = "";
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  return "failed-" + std::string(ActionWord(keyword)) + "-" + stamp + ".fcl";
+}
+
+}  // namespace
+
+int RunAction(CliContext& context, const ActionOptions& options) {
+  if (!options.resultsFile.empty() && !ExportFormatFor(options.resultsFile))
+    throw UsageError(options.resultsFile + ": unknown results format (use .sti, .csv or .json)");
+  if (options.overrides.threads) ApplyOverrides({}, options.overrides);  // checks the range early
+
+  const std::shared_ptr<platform::Platform> platform = OpenPlatform(context);
+  platform::SetDefaultPlatform(platform);
+  const std::filesystem::path programFolder =
+      ResolveProgramFolder(context.global.programFolder, context.commandLine);
+
+  tables::Table queue(MachineQueueFields());
+  RunRequest request;
+  request.keyword = options.keyword;
+  FillQueue(options, *platform, queue, request.keyword);
+  ChooseDefinition(options, programFolder, request);
+
+  const SettingsReadResult stored = ReadProgramSettings(*platform->preferences);
+  if (!stored.ok()) context.err << WithLineBreaks(stored.error) << '\n';
+  const ProgramSettings settings = ApplyOverrides(stored.settings, options.overrides);
+  request.settings = ToWorkerSettings(settings);
+
+  tables::Table altCredentials(engine::AltCredentialFields());
+  engine::LoadAltCredentials(*platform, altCredentials, programFolder);  // problems are ignored
+  tables::Table statusQueue(StatusQueueFields());
+  tables::Table failedComputers(FailedComputersFields());
+
+  const bool json = context.global.json;
+  if (!json)
+    context.out << request.keyword
+                << (request.shortcutName.empty() ? "" : " \"" + request.shortcutName + "\"")
+                << " on " << queue.RecordCount() << " machine(s) with " << settings.multiThreads
+                << " worker(s)\n"
+                << std::flush;
+
+  RunPrinter printer(context.out, context.err, !json, context.progressBar);
+  RunRecorder recorder(statusQueue, failedComputers, QueueMachines(queue), printer);
+  TaskQueue owner;
+  bool cancelled = false;
+  const auto began = std::chrono::steady_clock::now();
+  {
+    RunController controller(
+        *platform, RunTables{queue, statusQueue, failedComputers, altCredentials}, owner, recorder);
+    if (!controller.Start(request))
+      throw UsageError("the run could not start (action \"" + request.keyword + "\")");
+    {
+      InterruptWatcher watcher([&](int count) {
+        owner.Post([&, count] {
+          cancelled = true;
+          printer.ClearProgress();
+          if (count == 1) {
+            context.err << "Cancelling: the running machines finish, no further machine starts. "
+                           "Press Ctrl-C again to abandon them.\n";
+            controller.Cancel(CancelMode::Normal);
+          } else if (count == 2) {
+            context.err << "Cancelling hard: the running machines are abandoned.\n";
+            recorder.SetAbandoning(true);
+            controller.Cancel(CancelMode::Hard);
+            recorder.SetAbandoning(false);
+          }
+        });
+      });
+      owner.RunUntil([&] { return !controller.ProcessingActive(); });
+    }
+    controller.WaitForAbandonedWorkers();
+    owner.RunPending();
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
+  printer.ClearProgress();
+
+  RunFacts facts;
+  facts.keyword = request.keyword;
+  facts.definitionName = request.shortcutName;
+  if (request.definition)
+    facts.definitionKind =
+        DefinitionKindWord(static_cast<definitions::DefinitionKind>(request.definitionKind));
+  facts.threads = settings.multiThreads;
+  facts.liveResults = settings.liveResults;
+  facts.cancelled = cancelled;
+  const RunSummary summary = Summarize(recorder.Outcomes(), elapsed.count());
+
+  int exitCode = summary.AllSucceeded() ? kExitSuccess : kExitSomeFailed;
+  // An explicitly named list is always written, so a script finds it; the default one only
+  // when there is something to re-apply.
+  if (!options.failedFile.empty() || !failedComputers.IsEmpty()) {
+    const std::string file =
+        options.failedFile.empty() ? DefaultFailedFileName(request.keyword) : options.failedFile;
+    try {
+      failedComputers.SaveToFile(file);
+      facts.failedComputersFile = file;
+    } catch (const std::exception& error) {
+      context.err << file << ": the failed computers cannot be saved (" << error.what() << ")\n";
+      exitCode = kExitBadInput;
+    }
+  }
+  if (!options.resultsFile.empty()) {
+    try {
+      ExportTable(statusQueue, options.resultsFile);
+      facts.resultsFile = options.resultsFile;
+    } catch (const std::exception& error) {
+      context.err << error.what() << '\n';
+      exitCode = kExitBadInput;
+    }
+  }
+
+  if (json) {
+    context.out << RunDocument(facts, recorder.Outcomes(), summary).dump(2) << '\n';
+  } else {
+    PrintSummary(context.out, summary);
+    if (facts.failedComputersFile && !failedComputers.IsEmpty())
+      context.out << "Failed computers: " << *facts.failedComputersFile << '\n';
+    if (facts.resultsFile) context.out << "Detailed results: " << *facts.resultsFile << '\n';
+  }
+  return exitCode;
+}
+
+}  // namespace lw::app::cli

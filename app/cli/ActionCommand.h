@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/cli/CliContext.h"
+#include "app/cli/MachineNames.h"
+#include "app/cli/SettingOverrides.h"
+
+// create | remove | fetch | reapply: one action over a machine queue on the lab.
+namespace lw::app::cli {
+
+struct ActionOptions {
+  /// CREATESHORTCUT, REMOVESHORTCUT or FETCHVARIABLES; empty for a re-apply (the list decides).
+  std::string keyword;
+  // The queue: any mix of these, in this order.
+  std::string queueFile;              // a saved machine queue (.mdf)
+  std::vector<std::string> machines;  // DOMAIN\MACHINE, or a name or address in `domain`
+  std::string domain{kDefaultDomain};
+  bool allLabMachines = false;
+  std::string reapplyFile;  // a failed computers list (.fcl): the whole queue
+  // The definition of a create or remove.
+  std::string kind = "normal";
+  std::string definition;
+  SettingOverrides overrides;
+  std::string resultsFile;  // .sti, .csv or .json
+  std::string failedFile;   // empty: failed-<action>-<time>.fcl here, written only on failures
+};
+
+int RunAction(CliContext& context, const ActionOptions& options);
+
+}  // namespace lw::app::cli

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "definitions/DefinitionStore.h"
+
+// How the runner reads and picks shortcut definitions from the store.
+namespace lw::app::cli {
+
+/// "normal", "filecopy" or "dircopy"; UsageError for another word.
+definitions::DefinitionKind ParseDefinitionKind(std::string_view word);
+std::string_view DefinitionKindWord(definitions::DefinitionKind kind);
+
+/// Loads the three files. A missing file leaves its table (and those after it) empty, as at a
+/// first start; a file that exists but cannot be read is a UsageError naming it.
+void LoadDefinitionsForReading(definitions::DefinitionStore& store);
+/// As above, but also refuses (UsageError) when a missing file would make a save overwrite a
+/// later file that exists and was not read.
+void LoadDefinitionsForEditing(definitions::DefinitionStore& store);
+
+/// The row of the first definition of `kind` named exactly `name`.
+std::optional<std::size_t> FindDefinition(const definitions::DefinitionStore& store,
+                                          definitions::DefinitionKind kind, std::string_view name);
+
+/// A table of the kind's fields holding a copy of `row`, current: what a run hands its workers.
+std::shared_ptr<const tables::Table> DefinitionRecordCopy(const tables::Table& table,
+                                                          std::size_t row);
+
+/// A field's text in `row` ("" for null).
+std::string DefinitionText(const tables::Table& table, std::size_t row, std::string_view field);
+
+}  // namespace lw::app::cli

@@ -1,0 +1,187 @@
+#include "app/cli/DefinitionCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "app/cli/DefinitionAccess.h"
+#include "app/cli/ProgramFolder.h"
+#include "app/settings/SettingsRules.h"
+#include "definitions/DefinitionFields.h"
+
+namespace lw::app::cli {
+namespace {
+
+namespace defs = definitions;
+using defs::DefinitionKind;
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+/// The editors' drop-down entry for the location (letter case ignored, as "rsfDesktop" picks
+/// "rsfDeskTop"); the first entry when none is given.
+std::string LocationEntry(const std::optional<std::string>& location) {
+  if (!location) return std::string(defs::kLocationNames.front());
+  for (const std::string_view entry : defs::kLocationNames)
+    if (SameIgnoringCase(entry, *location)) return std::string(entry);
+  throw UsageError("unknown location \"" + *location +
+                   "\" (for example rsfDeskTop, rsfPrograms, "
+                   "rsfStartMenu, rsfCommonDesktopDirectory)");
+}
+
+std::string ShowWindowEntry(const std::optional<std::string>& show) {
+  if (!show || show->empty()) return "";
+  for (const std::string_view entry : {"Normal", "Minimized", "Maximized"})
+    if (SameIgnoringCase(entry, *show)) return std::string(entry);
+  throw UsageError("unknown window state \"" + *show + "\": use normal, minimized or maximized");
+}
+
+std::string Given(const std::optional<std::string>& value) {
+  return value.value_or("");
+}
+
+/// The record's fields in table order, as the editor's "Add / Update" stores them.
+std::vector<std::pair<std::string_view, std::string>> EditorFields(DefinitionAddOptions options,
+                                                                   DefinitionKind kind) {
+  if (options.demo) {
+    if (kind != DefinitionKind::Normal) throw UsageError("--demo fills a normal definition only");
+    options.name = options.name.value_or("Notepad Link");
+    options.target = options.target.value_or(R"(%windir%\notepad.exe)");
+    options.linkName = options.linkName.value_or("Notepad");
+    options.location = options.location.value_or("rsfDesktop");
+    options.workingDir = options.workingDir.value_or("%windir%");
+    options.description = options.description.value_or("Notepad Link Demo");
+    options.show = options.show.value_or("Normal");
+    options.iconIndex = options.iconIndex.value_or("0");
+  }
+  if (Given(options.name).empty()) throw UsageError("Empty name not allowed");
+  const std::string location = LocationEntry(options.location);
+  switch (kind) {
+    case DefinitionKind::Normal:
+      return {{defs::kShortCutName, *options.name},
+              {defs::kTargetFileName, Given(options.target)},
+              {defs::kLinkName, Given(options.linkName)},
+              {defs::kShellSpecialFolder, location},
+              {defs::kWorkingDir, Given(options.workingDir)},
+              {defs::kDescription, Given(options.description)},
+              {defs::kShowCmd, ShowWindowEntry(options.show)},
+              {defs::kIconFileName, Given(options.iconFile)},
+              {defs::kIconIndex, Given(options.iconIndex)},
+              {defs::kArguments, Given(options.arguments)}};
+    case DefinitionKind::FileCopy:
+      return {{defs::kShortCutName, *options.name},
+              {defs::kSourceLinkFileName, StripFileNameQuotes(Given(options.sourceFile))},
+              {defs::kShellSpecialFolder, location}};
+    case DefinitionKind::DirectoryCopy:
+      return {{defs::kShortCutName, *options.name},
+              {defs::kSourceDirectory, Given(options.sourceDir)},
+              {defs::kShellSpecialFolder, location}};
+  }
+  return {};
+}
+
+void Save(const defs::DefinitionStore& store) {
+  const defs::StoreResult saved = store.SaveShortcutDefinitions();
+  if (!saved.ok) throw UsageError(saved.file.string() + ": " + saved.error);
+}
+
+std::vector<DefinitionKind> KindsToList(const std::string& kind) {
+  if (kind.empty()) return {defs::kDefinitionKinds.begin(), defs::kDefinitionKinds.end()};
+  return {ParseDefinitionKind(kind)};
+}
+
+}  // namespace
+
+int ListDefinitions(CliContext& context, const DefinitionListOptions& options) {
+  const std::vector<DefinitionKind> kinds = KindsToList(options.kind);
+  defs::DefinitionStore store(
+      ResolveProgramFolder(context.global.programFolder, context.commandLine));
+  LoadDefinitionsForReading(store);
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const DefinitionKind kind : kinds) {
+    const tables::Table& table = store.TableOf(kind);
+    for (std::size_t row = 0; row < table.RecordCount(); ++row) {
+      const std::string name = DefinitionText(table, row, defs::kShortCutName);
+      const std::string location = DefinitionText(table, row, defs::kShellSpecialFolder);
+      if (!context.global.json) {
+        context.out << name << '\t' << DefinitionKindWord(kind) << '\t' << location << '\n';
+        continue;
+      }
+      nlohmann::ordered_json entry;
+      entry["kind"] = DefinitionKindWord(kind);
+      for (const tables::FieldDef& field : table.FieldDefs())
+        entry[field.name] = DefinitionText(table, row, field.name);
+      list.push_back(std::move(entry));
+    }
+  }
+  if (context.global.json) context.out << list.dump(2) << '\n';
+  return kExitSuccess;
+}
+
+int AddDefinition(CliContext& context, const DefinitionAddOptions& options) {
+  const DefinitionKind kind = ParseDefinitionKind(options.kind);
+  const auto fields = EditorFields(options, kind);
+  defs::DefinitionStore store(
+      ResolveProgramFolder(context.global.programFolder, context.commandLine));
+  LoadDefinitionsForEditing(store);
+  tables::Table& table = store.TableOf(kind);
+  const std::string& name = fields.front().second;
+  // The same name again updates that definition, as the editor does for the current record.
+  const std::optional<std::size_t> existing = FindDefinition(store, kind, name);
+  if (existing)
+    table.MoveTo(*existing);
+  else
+    table.Append();
+  for (const auto& [field, value] : fields)
+    table.FieldByName(field).SetAsString(value);
+  Save(store);
+  if (!context.global.json) {
+    context.out << (existing ? "Updated " : "Added ") << DefinitionKindWord(kind)
+                << " definition \"" << name << "\" in "
+                << defs::DefinitionFile(store.ProgramFolder(), kind).string() << '\n';
+  } else {
+    nlohmann::ordered_json result;
+    result["result"] = existing ? "updated" : "added";
+    result["kind"] = DefinitionKindWord(kind);
+    result["name"] = name;
+    result["file"] = defs::DefinitionFile(store.ProgramFolder(), kind).string();
+    context.out << result.dump(2) << '\n';
+  }
+  return kExitSuccess;
+}
+
+int RemoveDefinition(CliContext& context, const DefinitionRemoveOptions& options) {
+  const DefinitionKind kind = ParseDefinitionKind(options.kind);
+  defs::DefinitionStore store(
+      ResolveProgramFolder(context.global.programFolder, context.commandLine));
+  LoadDefinitionsForEditing(store);
+  const std::optional<std::size_t> row = FindDefinition(store, kind, options.name);
+  if (!row)
+    throw UsageError("unknown " + std::string(DefinitionKindWord(kind)) + " definition \"" +
+                     options.name + "\" in " +
+                     defs::DefinitionFile(store.ProgramFolder(), kind).string());
+  tables::Table& table = store.TableOf(kind);
+  table.MoveTo(*row);
+  table.Delete();
+  Save(store);
+  if (!context.global.json)
+    context.out << "Removed " << DefinitionKindWord(kind) << " definition \"" << options.name
+                << "\"\n";
+  else
+    context.out << nlohmann::ordered_json{{"result", "removed"},
+                                          {"kind", DefinitionKindWord(kind)},
+                                          {"name", options.name}}
+                       .dump(2)
+                << '\n';
+  return kExitSuccess;
+}
+
+}  // namespace lw::app::cli

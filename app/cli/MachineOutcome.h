@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lw::app::cli {
+
+enum class MachineState {
+  Waiting,  // not started (the run was cancelled before its turn)
+  Running,
+  Succeeded,  // finished without a failed-computer row
+  Failed,     // finished with at least one failed-computer row
+  Abandoned,  // left to finish alone by a hard cancel, without a failure reported before
+};
+
+std::string_view MachineStateWord(MachineState state);
+
+/// What a run learnt about one queued machine.
+struct MachineOutcome {
+  std::string domain;
+  std::string machine;
+  MachineState state = MachineState::Waiting;
+  /// The line shown for the machine: its multi-tasking text, else its last failure reason, else
+  /// its last live text.
+  std::string text;
+  std::string lastLiveText;
+  std::string multiTaskingText;
+  std::vector<std::string> failReasons;
+  std::vector<std::pair<std::string, std::string>> statusRows;  // status, description
+  std::vector<std::pair<std::string, std::string>> variables;   // variable, value
+};
+
+}  // namespace lw::app::cli

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lw::app::cli {
+
+/// The folder holding "Database" and the alternate credentials: `chosen` when given, else the
+/// executable's folder when it is writable (as on Windows), else the user's data folder.
+std::filesystem::path ResolveProgramFolder(const std::string& chosen,
+                                           const std::vector<std::string>& commandLine);
+
+}  // namespace lw::app::cli

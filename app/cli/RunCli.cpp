@@ -1,0 +1,242 @@
+#include "app/cli/RunCli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "app/cli/ActionCommand.h"
+#include "app/cli/CliContext.h"
+#include "app/cli/DefinitionCommands.h"
+#include "app/cli/LabCommand.h"
+#include "app/cli/QueueCommand.h"
+#include "app/results/RunTables.h"
+
+namespace lw::app::cli {
+namespace {
+
+using Command = std::function<int()>;
+
+constexpr const char* kExitCodes =
+    "Exit codes: 0 every machine succeeded, 1 some machine failed or was not processed, 2 bad "
+    "usage or unreadable input.";
+
+/// `--NAME` sets the override, `--no-NAME` clears it; neither keeps the stored setting.
+void AddSwitch(CLI::App* command, const std::string& name, std::optional<bool>& target,
+               const std::string& help) {
+  command->add_flag_function(
+      "--" + name + ",!--no-" + name, [&target](std::int64_t count) { target = count > 0; }, help);
+}
+
+void AddRunOptions(CLI::App* command, ActionOptions& options, bool queueOptions,
+                   bool definitionOptions) {
+  if (queueOptions) {
+    command->add_option("MACHINES", options.machines,
+                        "Machines: DOMAIN\\MACHINE, or a name or IPv4 address in --domain");
+    command->add_option("--domain", options.domain,
+                        "Domain of machines given without one (default DOMAIN)");
+    command->add_option("--queue", options.queueFile,
+                        "A saved machine queue (.mdf) to run on, before the MACHINES");
+    command->add_flag("--all-lab-machines", options.allLabMachines,
+                      "Every machine of the lab, after the others");
+  }
+  if (definitionOptions) {
+    command->add_option("--definition", options.definition,
+                        "Name of the shortcut definition (see `definitions list`)");
+    command->add_option("--kind", options.kind, "Kind of the definition: normal, filecopy, dircopy")
+        ->capture_default_str();
+  }
+  command->add_option_function<int>(
+      "--threads", [&options](const int& count) { options.overrides.threads = count; },
+      "Machines processed at once, 1 to 30 (more than 1 turns live results off)");
+  SettingOverrides& o = options.overrides;
+  AddSwitch(command, "ping", o.alwaysPing, "Ping each machine first");
+  AddSwitch(command, "alt-credentials", o.useAltCredentials, "Use the alternate credentials");
+  AddSwitch(command, "skip-admin-assure", o.skipAdminAssureRights,
+            "Skip the admin assure privilege check");
+  AddSwitch(command, "check-rrs", o.checkForRRSRunning,
+            "Require the Remote Registry service to run");
+  AddSwitch(command, "check-admin", o.checkForAdminPrivilege,
+            "Check for administrator privilege first");
+  AddSwitch(command, "domain-check", o.enableWorkDomainCheck, "Workstation / domain member check");
+  AddSwitch(command, "live", o.liveResults, "Live results (one thread only)");
+  command->add_option("--results", options.resultsFile,
+                      "Write the detailed results to FILE (.sti, .csv or .json)");
+  command->add_option("--failed", options.failedFile,
+                      "Save the failed computers to FILE (always written when given). Without "
+                      "it they go to failed-<action>-<time>.fcl here, only when some machine "
+                      "failed; the path is printed when there are failures");
+  command->footer(std::string("Settings not given come from the stored program settings; nothing "
+                              "is written back. ") +
+                  kExitCodes + "\n");
+}
+
+CLI::App* AddActionCommand(CLI::App& app, const std::string& name, const std::string& help,
+                           std::string_view keyword, Command& chosen, CliContext& context) {
+  auto options = std::make_shared<ActionOptions>();
+  options->keyword = keyword;
+  CLI::App* command = app.add_subcommand(name, help)->fallthrough();
+  AddRunOptions(command, *options, true, keyword != kFetchVariablesKeyword);
+  command->callback([&chosen, &context, options] {
+    chosen = [&context, options] { return RunAction(context, *options); };
+  });
+  return command;
+}
+
+void AddReapplyCommand(CLI::App& app, Command& chosen, CliContext& context) {
+  auto options = std::make_shared<ActionOptions>();
+  CLI::App* command =
+      app.add_subcommand("reapply",
+                         "Run again the action of a failed computers list on its machines")
+          ->fallthrough();
+  command->add_option("FILE", options->reapplyFile, "The failed computers list (.fcl)")->required();
+  AddRunOptions(command, *options, false, true);
+  command->callback([&chosen, &context, options] {
+    chosen = [&context, options] { return RunAction(context, *options); };
+  });
+}
+
+void AddDefinitionCommands(CLI::App& app, Command& chosen, CliContext& context) {
+  CLI::App* group = app.add_subcommand("definitions", "List, add and remove shortcut definitions")
+                        ->fallthrough()
+                        ->require_subcommand(1);
+
+  auto list = std::make_shared<DefinitionListOptions>();
+  CLI::App* listCommand =
+      group->add_subcommand("list", "Name, kind and location of each definition")->fallthrough();
+  listCommand->add_option("--kind", list->kind, "Only this kind: normal, filecopy, dircopy");
+  listCommand->callback([&chosen, &context, list] {
+    chosen = [&context, list] { return ListDefinitions(context, *list); };
+  });
+
+  auto add = std::make_shared<DefinitionAddOptions>();
+  CLI::App* addCommand =
+      group->add_subcommand("add", "Add a definition; an existing name of the same kind is updated")
+          ->fallthrough();
+  addCommand->add_option("--kind", add->kind, "normal, filecopy or dircopy")->capture_default_str();
+  addCommand->add_flag("--demo", add->demo,
+                       "The demo definition \"Notepad Link\" (options given override its fields)");
+  addCommand->add_option("--name", add->name, "Name of the definition");
+  addCommand->add_option("--location", add->location, "Where it goes, e.g. rsfDeskTop (default)");
+  addCommand->add_option("--target", add->target, "normal: the file the link points to");
+  addCommand->add_option("--link-name", add->linkName, "normal: file name of the link");
+  addCommand->add_option("--working-dir", add->workingDir, "normal: working directory");
+  addCommand->add_option("--arguments", add->arguments, "normal: command-line arguments");
+  addCommand->add_option("--icon-file", add->iconFile, "normal: file holding the icon");
+  addCommand->add_option("--icon-index", add->iconIndex, "normal: index of the icon");
+  addCommand->add_option("--show", add->show, "normal: normal, minimized or maximized");
+  addCommand->add_option("--description", add->description, "normal: comment of the link");
+  addCommand->add_option("--source-file", add->sourceFile, "filecopy: the .lnk file to copy");
+  addCommand->add_option("--source-dir", add->sourceDir,
+                         "dircopy: the folder of .lnk files to copy");
+  addCommand->callback([&chosen, &context, add] {
+    chosen = [&context, add] { return AddDefinition(context, *add); };
+  });
+
+  auto remove = std::make_shared<DefinitionRemoveOptions>();
+  CLI::App* removeCommand = group->add_subcommand("remove", "Remove a definition")->fallthrough();
+  removeCommand->add_option("--kind", remove->kind, "normal, filecopy or dircopy")
+      ->capture_default_str();
+  removeCommand->add_option("NAME", remove->name, "Name of the definition")->required();
+  removeCommand->callback([&chosen, &context, remove] {
+    chosen = [&context, remove] { return RemoveDefinition(context, *remove); };
+  });
+}
+
+void AddQueueCommands(CLI::App& app, Command& chosen, CliContext& context) {
+  CLI::App* group = app.add_subcommand("queue", "Build machine queue files (.mdf)")
+                        ->fallthrough()
+                        ->require_subcommand(1);
+  auto add = std::make_shared<QueueAddOptions>();
+  CLI::App* addCommand =
+      group->add_subcommand("add", "Write machines into a queue file")->fallthrough();
+  addCommand->add_option("--out", add->outFile, "The queue file (.mdf)")->required();
+  addCommand->add_flag("--append", add->append, "Keep the rows the file holds");
+  addCommand->add_option("MACHINES", add->machines,
+                         "DOMAIN\\MACHINE, or a name or IPv4 address in --domain");
+  addCommand->add_option("--domain", add->domain, "Domain of machines given without one")
+      ->capture_default_str();
+  addCommand->add_option("--range", add->range, "FROM TO: every IPv4 address between them")
+      ->expected(2);
+  addCommand->add_flag("--all-lab-machines", add->allLabMachines, "Every machine of the lab");
+  addCommand->callback([&chosen, &context, add] {
+    chosen = [&context, add] { return AddToQueueFile(context, *add); };
+  });
+}
+
+void AddLabCommands(CLI::App& app, Command& chosen, CliContext& context) {
+  CLI::App* group =
+      app.add_subcommand("lab", "Simulated networks")->fallthrough()->require_subcommand(1);
+  auto generate = std::make_shared<LabGenerateOptions>();
+  CLI::App* command =
+      group->add_subcommand("generate", "Write a new lab into an empty folder")->fallthrough();
+  command->add_option("--machines", generate->machines, "Number of machines")
+      ->capture_default_str();
+  command->add_option("--seed", generate->seed, "The same seed and size give the same lab")
+      ->capture_default_str();
+  command->add_option("DIR", generate->folder, "Folder to write the lab into")->required();
+  command->callback([&chosen, &context, generate] {
+    chosen = [&context, generate] { return GenerateLabCommand(context, *generate); };
+  });
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool progressBar) {
+  CliContext context{{}, args, out, err, progressBar};
+  CLI::App app{
+      "Linkwright's headless runner: creates and removes shortcuts on many machines "
+      "of a (simulated) Windows network.",
+      "linkwright-cli"};
+  app.require_subcommand(1);
+  app.footer(std::string(kExitCodes) + "\n");
+  app.add_option("--lab", context.global.labFolder,
+                 "The lab folder to run on (default: $LINKWRIGHT_LAB)");
+  app.add_option("--program-dir", context.global.programFolder,
+                 "Folder of \"Database\" and the alternate credentials (default: the "
+                 "executable's folder when writable, else the user's data folder)");
+  app.add_option("--config-dir", context.global.configFolder,
+                 "Folder of the stored settings (default: the user's configuration folder)");
+  app.add_flag("--json", context.global.json, "One JSON document on stdout, nothing else");
+  // A wrapper script may set a folder that the user's own option then overrides.
+  for (CLI::Option* option : app.get_options())
+    option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+  Command chosen;
+  AddActionCommand(app, "create", "Create the shortcut of a definition on every queued machine",
+                   kCreateShortcutKeyword, chosen, context);
+  AddActionCommand(app, "remove", "Remove the shortcut of a definition from every queued machine",
+                   kRemoveShortcutKeyword, chosen, context);
+  AddActionCommand(app, "fetch", "Fetch the deployment variables of every queued machine",
+                   kFetchVariablesKeyword, chosen, context);
+  AddReapplyCommand(app, chosen, context);
+  AddDefinitionCommands(app, chosen, context);
+  AddQueueCommands(app, chosen, context);
+  AddLabCommands(app, chosen, context);
+
+  std::vector<const char*> argv;
+  for (const std::string& arg : args)
+    argv.push_back(arg.c_str());
+  if (argv.empty()) argv.push_back("linkwright-cli");
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error, out, err);
+    return code == 0 ? kExitSuccess : kExitBadInput;
+  }
+  if (!chosen) return kExitBadInput;
+  try {
+    return chosen();
+  } catch (const UsageError& error) {
+    err << "linkwright-cli: " << error.what() << '\n';
+  } catch (const std::exception& error) {
+    err << "linkwright-cli: " << error.what() << '\n';
+  }
+  return kExitBadInput;
+}
+
+}  // namespace lw::app::cli
