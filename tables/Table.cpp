@@ -300,6 +300,15 @@ const Value& Table::ValueAt(std::size_t row, std::size_t field) const {
   return records_.At(row)->values[field];
 }
 
+std::string Table::TextAt(std::size_t row, std::size_t field) const {
+  const Value& value = ValueAt(row, field);
+  return ValueAsString(fields_[field], value);
+}
+
+std::string Table::TextAt(std::size_t row, std::string_view fieldName) const {
+  return TextAt(row, FieldIndex(fieldName));
+}
+
 Bookmark Table::GetBookmark() const {
   return Bookmark(Current().serial);
 }

@@ -145,6 +145,9 @@ class Table {
 
   /// Reads any record without moving the cursor (row < RecordCount(), field < FieldCount()).
   const Value& ValueAt(std::size_t row, std::size_t field) const;
+  /// ValueAt as the field's text; the name form throws TableError for an unknown field.
+  std::string TextAt(std::size_t row, std::size_t field) const;
+  std::string TextAt(std::size_t row, std::string_view fieldName) const;
 
   // ---- Bookmarks ----
   Bookmark GetBookmark() const;  // throws TableError when there is no current record
@@ -223,5 +226,18 @@ void Table::Notify(Call call) {
   for (TableObserver* observer : observers_)
     call(*observer);
 }
+
+/// Silences a table's observers for a bulk change and lets them catch up once when it ends,
+/// however it ends.
+class ControlsDisabled {
+ public:
+  explicit ControlsDisabled(Table& table) : table_(table) { table_.DisableControls(); }
+  ~ControlsDisabled() { table_.EnableControls(); }
+  ControlsDisabled(const ControlsDisabled&) = delete;
+  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+ private:
+  Table& table_;
+};
 
 }  // namespace lw::tables

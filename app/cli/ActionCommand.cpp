@@ -100,7 +100,7 @@ void ChooseDefinition(const ActionOptions& options, const std::filesystem::path&
                      definitions::DefinitionFile(programFolder, kind).string());
   const tables::Table& table = store.TableOf(kind);
   request.shortcutName = options.definition;
-  request.specialFolder = DefinitionText(table, *row, definitions::kShellSpecialFolder);
+  request.specialFolder = table.TextAt(*row, definitions::kShellSpecialFolder);
   request.definitionKind = static_cast<int>(kind);
   request.definition = DefinitionRecordCopy(table, *row);
 }

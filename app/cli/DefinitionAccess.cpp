@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "app/cli/CliContext.h"
-#include "tables/FieldValue.h"
 
 namespace lw::app::cli {
 namespace {
@@ -72,11 +71,6 @@ std::shared_ptr<const tables::Table> DefinitionRecordCopy(const tables::Table& t
   for (std::size_t field = 0; field < table.FieldCount(); ++field)
     copy->FieldAt(field).SetValue(table.ValueAt(row, field));
   return copy;
-}
-
-std::string DefinitionText(const tables::Table& table, std::size_t row, std::string_view field) {
-  const std::size_t index = table.FieldIndex(field);
-  return tables::ValueAsString(table.FieldDefs()[index], table.ValueAt(row, index));
 }
 
 }  // namespace lw::app::cli

@@ -30,7 +30,4 @@ std::optional<std::size_t> FindDefinition(const definitions::DefinitionStore& st
 std::shared_ptr<const tables::Table> DefinitionRecordCopy(const tables::Table& table,
                                                           std::size_t row);
 
-/// A field's text in `row` ("" for null).
-std::string DefinitionText(const tables::Table& table, std::size_t row, std::string_view field);
-
 }  // namespace lw::app::cli

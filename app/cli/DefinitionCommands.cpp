@@ -109,8 +109,8 @@ int ListDefinitions(CliContext& context, const DefinitionListOptions& options) {
   for (const DefinitionKind kind : kinds) {
     const tables::Table& table = store.TableOf(kind);
     for (std::size_t row = 0; row < table.RecordCount(); ++row) {
-      const std::string name = DefinitionText(table, row, defs::kShortCutName);
-      const std::string location = DefinitionText(table, row, defs::kShellSpecialFolder);
+      const std::string name = table.TextAt(row, defs::kShortCutName);
+      const std::string location = table.TextAt(row, defs::kShellSpecialFolder);
       if (!context.global.json) {
         context.out << name << '\t' << DefinitionKindWord(kind) << '\t' << location << '\n';
         continue;
@@ -118,7 +118,7 @@ int ListDefinitions(CliContext& context, const DefinitionListOptions& options) {
       nlohmann::ordered_json entry;
       entry["kind"] = DefinitionKindWord(kind);
       for (const tables::FieldDef& field : table.FieldDefs())
-        entry[field.name] = DefinitionText(table, row, field.name);
+        entry[field.name] = table.TextAt(row, field.name);
       list.push_back(std::move(entry));
     }
   }

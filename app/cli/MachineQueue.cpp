@@ -7,7 +7,6 @@
 #include "app/cli/CliContext.h"
 #include "app/results/RunTables.h"
 #include "platform/lab/Lab.h"
-#include "tables/FieldValue.h"
 
 namespace lw::app::cli {
 namespace {
@@ -26,11 +25,6 @@ void LoadTableFile(tables::Table& table, const std::filesystem::path& file,
       throw UsageError(file.string() + ": not " + std::string(what) + " (no field " +
                        std::string(field) + ")");
   }
-}
-
-std::string TextAt(const tables::Table& table, std::size_t row, std::string_view field) {
-  const std::size_t index = table.FieldIndex(field);
-  return tables::ValueAsString(table.FieldDefs()[index], table.ValueAt(row, index));
 }
 
 }  // namespace
@@ -61,8 +55,7 @@ void LoadFailedComputersFile(tables::Table& failed, const std::filesystem::path&
 std::vector<QueuedMachine> QueueMachines(const tables::Table& queue) {
   std::vector<QueuedMachine> machines;
   for (std::size_t row = 0; row < queue.RecordCount(); ++row)
-    machines.push_back(
-        {TextAt(queue, row, kDomainNameField), TextAt(queue, row, kMachineNameField)});
+    machines.push_back({queue.TextAt(row, kDomainNameField), queue.TextAt(row, kMachineNameField)});
   return machines;
 }
 

@@ -4,15 +4,12 @@
 
 #include "app/results/RunTables.h"
 #include "app/run/RunTexts.h"
-#include "tables/FieldValue.h"
 
 namespace lw::app::cli {
 namespace {
 
 std::string LastRowText(const tables::Table& table, std::string_view field) {
-  const std::size_t index = table.FieldIndex(field);
-  return tables::ValueAsString(table.FieldDefs()[index],
-                               table.ValueAt(table.RecordCount() - 1, index));
+  return table.TextAt(table.RecordCount() - 1, field);
 }
 
 }  // namespace

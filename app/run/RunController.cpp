@@ -11,18 +11,12 @@
 #include "app/run/RunTexts.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/worker/ShortCutThread.h"
-#include "tables/FieldValue.h"
 
 namespace lw::app {
 namespace {
 
 constexpr int kMinWorkers = 1;
 constexpr int kMaxWorkers = 30;
-
-std::string QueueText(const tables::Table& queue, std::size_t row, std::string_view field) {
-  const std::size_t index = queue.FieldIndex(field);
-  return tables::ValueAsString(queue.FieldDefs()[index], queue.ValueAt(row, index));
-}
 
 }  // namespace
 
@@ -207,8 +201,8 @@ void RunController::Impl::FillWorkerPool(std::string_view caption) {
     if (!row) return;
     Worker worker;
     worker.id = nextId++;
-    worker.machine = QueueText(tables.queue, *row, kMachineNameField);
-    worker.domain = QueueText(tables.queue, *row, kDomainNameField);
+    worker.machine = tables.queue.TextAt(*row, kMachineNameField);
+    worker.domain = tables.queue.TextAt(*row, kDomainNameField);
     worker.channel = std::make_shared<Channel>(weak_from_this(), worker.id, owner,
                                                request.definition, tables.altCredentials);
     engine::WorkerOrder order{worker.machine,         worker.domain,        std::string(caption),

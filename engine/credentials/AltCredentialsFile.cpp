@@ -30,18 +30,6 @@ std::string CodeText(platform::WinError code) {
   return "error " + std::to_string(code) + ": " + text;
 }
 
-/// One notification for a whole load, however it ends.
-class ControlsDisabled {
- public:
-  explicit ControlsDisabled(tables::Table& table) : table_(table) { table_.DisableControls(); }
-  ~ControlsDisabled() { table_.EnableControls(); }
-  ControlsDisabled(const ControlsDisabled&) = delete;
-  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
- private:
-  tables::Table& table_;
-};
-
 /// Wipes a buffer that held a password before it is freed.
 template <typename Bytes>
 void Wipe(Bytes& bytes) {
@@ -95,7 +83,7 @@ AltCredentialsLoadResult LoadAltCredentials(platform::Platform& p, tables::Table
   const std::size_t storedPassword = stored.FieldIndex(kAltPasswordField);
   const std::size_t storedDomain = stored.FieldIndex(kAltDomainField);
   auto guard = tbAltCredentials.Guard();
-  ControlsDisabled quiet(tbAltCredentials);
+  tables::ControlsDisabled quiet(tbAltCredentials);  // one notification for the whole load
   for (std::size_t row = 0; row < stored.RecordCount(); ++row) {
     tbAltCredentials.Append();
     for (std::size_t field = 0; field < stored.FieldCount(); ++field) {

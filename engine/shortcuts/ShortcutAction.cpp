@@ -5,7 +5,6 @@
 
 #include "definitions/DefinitionFields.h"
 #include "engine/shortcuts/ShellLinkVkt.h"
-#include "tables/FieldValue.h"
 
 namespace lw::engine {
 namespace {
@@ -65,8 +64,7 @@ std::string FieldText(const tables::Table& table, std::string_view name) {
   const std::size_t field = table.FieldIndex(name);
   const std::ptrdiff_t row = table.RecNo();
   if (row < 0) throw tables::TableError("the definition table holds no record");
-  return tables::ValueAsString(table.FieldDefs()[field],
-                               table.ValueAt(static_cast<std::size_t>(row), field));
+  return table.TextAt(static_cast<std::size_t>(row), field);
 }
 
 std::string NamePart(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 
 #include "platform/posix/PosixErrors.h"
 
@@ -38,7 +39,52 @@ std::string HashHex(std::string_view text) {
   return hex;
 }
 
+/// The in-process lock of a lock file, shared while any object of that name lives.
+std::shared_ptr<FairLock> InProcessMutex(const std::string& path) {
+  static std::mutex guard;
+  static std::map<std::string, std::weak_ptr<FairLock>> mutexes;
+  std::lock_guard lock(guard);
+  std::weak_ptr<FairLock>& slot = mutexes[path];
+  std::shared_ptr<FairLock> mutex = slot.lock();
+  if (!mutex) {
+    mutex = std::make_shared<FairLock>();
+    slot = mutex;
+  }
+  return mutex;
+}
+
 }  // namespace
+
+bool FairLock::Acquire(std::optional<Deadline> deadline) {
+  std::unique_lock lock(mutex_);
+  if (!held_ && waiting_.empty()) {
+    held_ = true;
+    return true;
+  }
+  const std::uint64_t ticket = nextTicket_++;
+  waiting_.push_back(ticket);
+  const auto myTurn = [&] { return !held_ && waiting_.front() == ticket; };
+  if (deadline) {
+    if (!changed_.wait_until(lock, *deadline, myTurn)) {
+      waiting_.erase(std::find(waiting_.begin(), waiting_.end(), ticket));
+      changed_.notify_all();  // the next in line may be free to go now
+      return false;
+    }
+  } else {
+    changed_.wait(lock, myTurn);
+  }
+  waiting_.pop_front();
+  held_ = true;
+  return true;
+}
+
+void FairLock::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+  }
+  changed_.notify_all();
+}
 
 std::string NamedMutexLockPath(std::string_view name) {
   return LockFolder() + "/linkwright-mutex-" + HashHex(name) + ".lock";
@@ -56,50 +102,56 @@ WinError FlockNamedMutex::Open(std::string_view name, std::unique_ptr<NamedMutex
     SetThreadLastError(error);
     return error;
   }
-  *mutex = std::make_unique<FlockNamedMutex>(fd);
+  *mutex = std::make_unique<FlockNamedMutex>(fd, InProcessMutex(path));
   return kErrorSuccess;
 }
 
 FlockNamedMutex::~FlockNamedMutex() {
   // Closing the only descriptor of this open drops the lock, as a dying owner abandons a mutex.
   ::close(fd_);
+  if (depth_ > 0) inProcess_->Release();
 }
 
 WinError FlockNamedMutex::Wait(std::uint32_t milliseconds) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const auto me = std::this_thread::get_id();
+  {
+    std::lock_guard lock(state_);
+    if (depth_ > 0 && owner_ == me) {
+      ++depth_;
+      return kErrorSuccess;
+    }
+  }
+  if (!inProcess_->Acquire(milliseconds == kInfiniteWait ? std::nullopt
+                                                         : std::optional(deadline))) {
+    return kErrorWaitTimeout;
+  }
+  // Alone in this process now; other processes are polled for the time left.
   auto pause = std::chrono::milliseconds(1);
-  while (true) {
-    {
-      std::lock_guard lock(state_);
-      const auto me = std::this_thread::get_id();
-      if (depth_ > 0 && owner_ == me) {
-        ++depth_;
-        return kErrorSuccess;
-      }
-      if (depth_ == 0) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-          owner_ = me;
-          depth_ = 1;
-          return kErrorSuccess;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-          const WinError error = WinErrorFromErrno(errno, FileCall::Mutex, "");
-          SetThreadLastError(error);
-          return error;
-        }
-      }
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      const WinError error = WinErrorFromErrno(errno, FileCall::Mutex, "");
+      inProcess_->Release();
+      SetThreadLastError(error);
+      return error;
     }
     const auto now = Clock::now();
-    if (milliseconds != kInfiniteWait && now >= deadline) return kErrorWaitTimeout;
-    // Short sleeps growing to 10 ms: a free mutex is noticed quickly without spinning.
-    auto sleep = pause;
-    if (milliseconds != kInfiniteWait) {
-      sleep = std::min(sleep, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    if (milliseconds != kInfiniteWait && now >= deadline) {
+      inProcess_->Release();
+      return kErrorWaitTimeout;
     }
+    // Short sleeps growing to 10 ms: a free lock is noticed quickly without spinning.
+    auto sleep = pause;
+    if (milliseconds != kInfiniteWait)
+      sleep = std::min(sleep, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
     std::this_thread::sleep_for(sleep);
     pause = std::min(pause * 2, std::chrono::milliseconds(10));
   }
+  std::lock_guard lock(state_);
+  owner_ = me;
+  depth_ = 1;
+  return kErrorSuccess;
 }
 
 WinError FlockNamedMutex::Release() {
@@ -111,6 +163,7 @@ WinError FlockNamedMutex::Release() {
   if (--depth_ == 0) {
     ::flock(fd_, LOCK_UN);
     owner_ = {};
+    inProcess_->Release();
   }
   return kErrorSuccess;
 }

@@ -111,10 +111,8 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
   figures.idealMachinesPerSecond =
       workers * static_cast<double>(machines.size()) / roundTripSeconds;
   figures.failed = failed.RecordCount();
-  for (std::size_t row = 0; row < failed.RecordCount(); ++row) {
-    const std::size_t field = failed.FieldIndex(app::kFailReasonField);
-    ++figures.failReasons[std::get<std::string>(failed.ValueAt(row, field))];
-  }
+  for (std::size_t row = 0; row < failed.RecordCount(); ++row)
+    ++figures.failReasons[failed.TextAt(row, app::kFailReasonField)];
   return figures;
 }
 

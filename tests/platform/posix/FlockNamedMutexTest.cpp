@@ -112,6 +112,30 @@ TEST_F(FlockNamedMutexTest, ProcessesAreSerialised) {
   }
 }
 
+TEST_F(FlockNamedMutexTest, AWaiterIsServedWhileAnotherThreadRetakesTheMutexAtOnce) {
+  const std::string name = UniqueName("fair");
+  std::atomic<bool> stop = false;
+  std::atomic<bool> started = false;
+  std::thread greedy([&] {
+    auto mutex = Open(name);
+    while (!stop) {
+      ASSERT_EQ(mutex->Wait(kInfiniteWait), 0u);
+      started = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ASSERT_EQ(mutex->Release(), 0u);
+    }
+  });
+  while (!started)
+    std::this_thread::yield();
+  auto waiter = Open(name);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(waiter->Wait(500), 0u) << "starved at round " << i;
+    ASSERT_EQ(waiter->Release(), 0u);
+  }
+  stop = true;
+  greedy.join();
+}
+
 TEST_F(FlockNamedMutexTest, WaitTimesOutWhileAnotherHolds) {
   const std::string name = UniqueName("timeout");
   auto holder = Open(name);
