@@ -177,6 +177,14 @@ TEST_F(RunControllerTest, TenMachinesWithThreeThreadsKeepThreeAliveUntilTheQueue
   EXPECT_EQ(labels.back(), "label|");
   EXPECT_EQ(failed_.RecordCount(), 1u);
   EXPECT_FALSE(Controller().ProcessingActive());
+  // VISTA01's 82-character hive notice is stored cut to the Status field's 80 characters.
+  std::vector<std::string> statuses;
+  for (std::size_t row = 0; row < status_.RecordCount(); ++row)
+    statuses.push_back(status_.TextAt(row, kStatusField));
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                      "No Interactive Logon - Loading last logged in user registry hive before "
+                      "processi"),
+            statuses.end());
 }
 
 TEST_F(RunControllerTest, TwoMachinesWithFiveThreadsStartTwoWorkers) {
