@@ -313,6 +313,11 @@ Bookmark Table::GetBookmark() const {
   return Bookmark(Current().serial);
 }
 
+Bookmark Table::BookmarkAt(std::size_t row) const {
+  if (row >= records_.Size()) throw TableError("no record " + std::to_string(row));
+  return Bookmark(records_.At(row)->serial);
+}
+
 bool Table::BookmarkValid(const Bookmark& bookmark) const {
   return bySerial_.contains(bookmark.serial_);
 }

@@ -150,7 +150,8 @@ class Table {
   std::string TextAt(std::size_t row, std::string_view fieldName) const;
 
   // ---- Bookmarks ----
-  Bookmark GetBookmark() const;  // throws TableError when there is no current record
+  Bookmark GetBookmark() const;                // throws TableError when there is no current record
+  Bookmark BookmarkAt(std::size_t row) const;  // throws TableError when row >= RecordCount()
   bool BookmarkValid(const Bookmark& bookmark) const;
   void GotoBookmark(const Bookmark& bookmark);  // throws TableError when it is not valid
   std::optional<std::size_t> IndexOf(const Bookmark& bookmark) const;

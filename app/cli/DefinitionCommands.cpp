@@ -12,6 +12,7 @@
 #include "app/cli/ProgramFolder.h"
 #include "app/settings/SettingsRules.h"
 #include "definitions/DefinitionFields.h"
+#include "definitions/DemoDefinition.h"
 
 namespace lw::app::cli {
 namespace {
@@ -53,14 +54,19 @@ std::vector<std::pair<std::string_view, std::string>> EditorFields(DefinitionAdd
                                                                    DefinitionKind kind) {
   if (options.demo) {
     if (kind != DefinitionKind::Normal) throw UsageError("--demo fills a normal definition only");
-    options.name = options.name.value_or("Notepad Link");
-    options.target = options.target.value_or(R"(%windir%\notepad.exe)");
-    options.linkName = options.linkName.value_or("Notepad");
-    options.location = options.location.value_or("rsfDesktop");
-    options.workingDir = options.workingDir.value_or("%windir%");
-    options.description = options.description.value_or("Notepad Link Demo");
-    options.show = options.show.value_or("Normal");
-    options.iconIndex = options.iconIndex.value_or("0");
+    const auto demo = [](std::string_view field) {
+      for (const auto& [name, value] : definitions::kDemoNormalDefinition)
+        if (name == field) return std::string(value);
+      return std::string();
+    };
+    options.name = options.name.value_or(demo(defs::kShortCutName));
+    options.target = options.target.value_or(demo(defs::kTargetFileName));
+    options.linkName = options.linkName.value_or(demo(defs::kLinkName));
+    options.location = options.location.value_or(demo(defs::kShellSpecialFolder));
+    options.workingDir = options.workingDir.value_or(demo(defs::kWorkingDir));
+    options.description = options.description.value_or(demo(defs::kDescription));
+    options.show = options.show.value_or(demo(defs::kShowCmd));
+    options.iconIndex = options.iconIndex.value_or(demo(defs::kIconIndex));
   }
   if (Given(options.name).empty()) throw UsageError("Empty name not allowed");
   const std::string location = LocationEntry(options.location);

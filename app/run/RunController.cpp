@@ -211,13 +211,8 @@ void RunController::Impl::FillWorkerPool(std::string_view caption) {
     worker.thread =
         std::make_unique<engine::TShortCutThread>(platform, std::move(order), worker.channel);
 
-    const std::size_t current = tables.queue.RecNo() >= 0
-                                    ? static_cast<std::size_t>(tables.queue.RecNo())
-                                    : tables.queue.RecordCount();
-    tables.queue.MoveTo(*row);
-    lastStarted = tables.queue.GetBookmark();
+    lastStarted = tables.queue.BookmarkAt(*row);
     lastStartedIndex = *row;
-    if (current < tables.queue.RecordCount()) tables.queue.MoveTo(current);
 
     running.push_back(std::move(worker));
     view.WorkerStarted(running.back().domain, running.back().machine);

@@ -13,7 +13,7 @@
 
 #include "app/results/RunTables.h"
 #include "app/run/RunController.h"
-#include "definitions/DefinitionFields.h"
+#include "definitions/DemoDefinition.h"
 #include "engine/credentials/AltCredentials.h"
 #include "platform/Platform.h"
 #include "platform/lab/Lab.h"
@@ -38,19 +38,6 @@ class QuietView : public app::RunView {
   void WorkerReaped(std::string_view, std::string_view) override {}
   void RunEnded() override {}
 };
-
-std::shared_ptr<const tables::Table> NotepadDefinition() {
-  auto table = std::make_shared<tables::Table>(
-      definitions::DefinitionFieldDefs(definitions::DefinitionKind::Normal));
-  table->Append();
-  table->FieldByName(definitions::kShortCutName).SetAsString("Notepad Link");
-  table->FieldByName(definitions::kTargetFileName).SetAsString(R"(%windir%\notepad.exe)");
-  table->FieldByName(definitions::kLinkName).SetAsString("Notepad");
-  table->FieldByName(definitions::kShellSpecialFolder).SetAsString("rsfDeskTop");
-  table->FieldByName(definitions::kWorkingDir).SetAsString("%windir%");
-  table->FieldByName(definitions::kShowCmd).SetAsString("Normal");
-  return table;
-}
 
 struct Figures {
   double seconds = 0;
@@ -85,7 +72,7 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
   request.keyword = "CREATESHORTCUT";
   request.shortcutName = "Notepad Link";
   request.specialFolder = "rsfDeskTop";
-  request.definition = NotepadDefinition();
+  request.definition = definitions::DemoNormalDefinitionRecord();
   request.settings.multiThreads = workers;
   request.settings.liveResults = false;
 

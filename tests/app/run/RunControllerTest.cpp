@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/results/RunTables.h"
-#include "definitions/DefinitionFields.h"
+#include "definitions/DemoDefinition.h"
 #include "engine/credentials/AltCredentials.h"
 #include "platform/lab/Lab.h"
 #include "tests/support/TestSupport.h"
@@ -107,18 +107,11 @@ class RunControllerTest : public ::testing::Test {
   }
 
   static RunRequest CreateNotepad(int threads) {
-    auto table = std::make_shared<tables::Table>(
-        definitions::DefinitionFieldDefs(definitions::DefinitionKind::Normal));
-    table->Append();
-    table->FieldByName(definitions::kShortCutName).SetAsString("Notepad Link");
-    table->FieldByName(definitions::kTargetFileName).SetAsString(R"(%windir%\notepad.exe)");
-    table->FieldByName(definitions::kLinkName).SetAsString("Notepad");
-    table->FieldByName(definitions::kShellSpecialFolder).SetAsString("rsfDeskTop");
     RunRequest request;
     request.keyword = "CREATESHORTCUT";
     request.shortcutName = "Notepad Link";
     request.specialFolder = "rsfDeskTop";
-    request.definition = table;
+    request.definition = definitions::DemoNormalDefinitionRecord();
     request.settings.multiThreads = threads;
     request.settings.liveResults = false;
     return request;

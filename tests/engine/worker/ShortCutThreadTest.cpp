@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "definitions/DefinitionFields.h"
+#include "definitions/DemoDefinition.h"
 #include "platform/Platform.h"
 #include "platform/lab/Lab.h"
 #include "tests/adminlib/LabPlatformFixture.h"
@@ -25,25 +25,6 @@ constexpr const char* kRemove = "REMOVESHORTCUT";
 constexpr const char* kFetch = "FETCHVARIABLES";
 const std::string kLockedPassword = "L0cal!";
 const std::string kMbrownPassword = "winter";
-
-/// The Normal editor's demo definition, as the one current record of a table.
-std::shared_ptr<const tables::Table> NotepadDefinition() {
-  auto table = std::make_shared<tables::Table>(
-      definitions::DefinitionFieldDefs(definitions::DefinitionKind::Normal));
-  table->Append();
-  const std::pair<std::string_view, std::string> values[] = {
-      {definitions::kShortCutName, "Notepad Link"},
-      {definitions::kTargetFileName, R"(%windir%\notepad.exe)"},
-      {definitions::kLinkName, "Notepad"},
-      {definitions::kShellSpecialFolder, "rsfDeskTop"},
-      {definitions::kWorkingDir, "%windir%"},
-      {definitions::kDescription, "Notepad Link Demo"},
-      {definitions::kShowCmd, "Normal"},
-      {definitions::kIconIndex, "0"}};
-  for (const auto& [field, value] : values)
-    table->FieldByName(field).SetAsString(value);
-  return table;
-}
 
 /// The lab's registry, failing outright (not with a result code) when one value is read.
 class ThrowingRegistry : public adminlib::test::HandleCountingRegistry {
@@ -65,7 +46,7 @@ class ShortCutThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     labFolder_ = lw::test::CopyFixture("lab-basic", temp_.path());
-    recorder_->definition = NotepadDefinition();
+    recorder_->definition = definitions::DemoNormalDefinitionRecord();
   }
 
   /// Edits lab.json before the platform is made (a text replacement that must match once).
@@ -220,7 +201,7 @@ TEST_F(ShortCutThreadTest, AlternateCredentialsOpenALockedMachineOrAbortIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.password) + (c.useAltCredentials ? " on" : " off"));
     recorder_ = std::make_shared<WorkerRecorder>();
-    recorder_->definition = NotepadDefinition();
+    recorder_->definition = definitions::DemoNormalDefinitionRecord();
     recorder_->credentials["CORP"] = {"LOCKED01\\Administrator", c.password};
     WorkerSettings settings;
     settings.useAltCredentials = c.useAltCredentials;
