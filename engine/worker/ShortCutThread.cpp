@@ -334,11 +334,9 @@ void TShortCutThread::Abort(std::string_view status, std::string_view pane, std:
                             std::string_view failText, bool allActionsAborted) {
   goOn_ = false;
   reports_->AddStatusRow(order_.machine, status, kOperationAborted);
-  if (!pane.empty()) Pane(PaneFor(pane, order_.machine));
-  if (!live.empty()) {
-    Live(kFailure, live);
-    if (allActionsAborted) Live(kFailure, kAllActionsAborted);
-  }
+  Pane(PaneFor(pane, order_.machine));
+  Live(kFailure, live);
+  if (allActionsAborted) Live(kFailure, kAllActionsAborted);
   RecordFailure(failText);
 }
 

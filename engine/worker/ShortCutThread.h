@@ -68,8 +68,8 @@ class TShortCutThread {
   void HiveUnloadStep();
   void ClosingSteps();
 
-  /// Stops the remaining steps and reports the failure: a status row, the pane and live texts
-  /// (an empty text is not shown), and a failed-computer row with `failText`.
+  /// Stops the remaining steps and reports the failure: a status row, the pane and live texts,
+  /// and a failed-computer row with `failText`.
   void Abort(std::string_view status, std::string_view pane, std::string_view live,
              std::string_view failText, bool allActionsAborted = false);
   void RecordFailure(std::string_view failText);
