@@ -216,10 +216,11 @@ LabMachine* Lab::FindMachine(std::string_view nameOrAddress) {
   return nullptr;
 }
 
-WinError Lab::Reach(LabMachine& machine, Facility facility) {
+WinError Lab::Reach(LabMachine& machine, Facility facility, std::string_view call) {
   machine.calls_[static_cast<std::size_t>(facility)].fetch_add(1, std::memory_order_relaxed);
   const std::uint64_t count = machine.totalCalls_.fetch_add(1, std::memory_order_relaxed) + 1;
   if (&machine == local_) return kErrorSuccess;
+  ledger_.Add(call);
 
   const MachineConfig& config = machine.config();
   double delayMs = config.rttMs * timeScale_.load(std::memory_order_relaxed);
@@ -250,7 +251,7 @@ WinError Lab::OpenSession(std::string_view machineName, std::string_view user,
                           const std::string* password) {
   LabMachine* machine = FindMachine(machineName);
   if (!machine) return kErrorBadNetPath;
-  if (WinError error = Reach(*machine, Facility::Network)) return error;
+  if (WinError error = Reach(*machine, Facility::Network, calls::kNetworkCall)) return error;
 
   const LabAccount* account = identity_;
   if (!user.empty()) {
@@ -329,6 +330,7 @@ CallCounts Lab::TotalCounts() const {
 }
 
 void Lab::ResetCounts() {
+  ledger_.Reset();
   for (auto& machine : machines_) {
     for (auto& count : machine->calls_)
       count.store(0);

@@ -22,6 +22,7 @@
 #include "platform/api/Services.h"
 #include "platform/api/System.h"
 #include "platform/lab/LabAccounts.h"
+#include "platform/lab/LabCalls.h"
 #include "platform/lab/LabConfig.h"
 #include "platform/regfile/RegTree.h"
 
@@ -112,6 +113,8 @@ class Lab : public std::enable_shared_from_this<Lab> {
   // --- inspection for tests, benchmarks and the tour ---
   CallCounts Counts(std::string_view machine) const;
   CallCounts TotalCounts() const;
+  /// Round trips by call (docs/lab-format.md), over every machine but the local computer.
+  std::map<std::string, std::uint64_t> CallsByName() const { return ledger_.Snapshot(); }
   void ResetCounts();
   /// Key names under HKEY_USERS of the machine, in order.
   std::vector<std::string> UserHives(std::string_view machine);
@@ -121,10 +124,10 @@ class Lab : public std::enable_shared_from_this<Lab> {
   LabMachine& LocalMachine() { return *local_; }
   const LabAccount& IdentityAccount() const { return *identity_; }
 
-  /// One remote call of `facility` to `machine`: counts it, waits one round trip, and tells
-  /// whether the machine can be reached (0, 53 when offline or gone offline, 5 when it refuses
-  /// further calls). Calls to the local computer cost nothing.
-  WinError Reach(LabMachine& machine, Facility facility);
+  /// One round trip of `call` (a name of LabCalls.h) of `facility` to `machine`: counts it, waits
+  /// the round trip, and tells whether the machine can be reached (0, 53 when offline or gone
+  /// offline, 5 when it refuses further calls). Calls to the local computer cost nothing.
+  WinError Reach(LabMachine& machine, Facility facility, std::string_view call);
   /// Counts a call about `machine` that the machine itself does not answer (a name lookup): no
   /// round trip, no fault.
   void CountCall(LabMachine& machine, Facility facility);
@@ -162,6 +165,7 @@ class Lab : public std::enable_shared_from_this<Lab> {
   LabMachine* local_ = nullptr;
   const LabAccount* identity_ = nullptr;
   std::atomic<double> timeScale_{0.0};
+  CallLedger ledger_;
 
   mutable std::mutex sessionsMutex_;
   std::map<std::string, const LabAccount*> sessions_;  // upper-case machine -> user

@@ -99,7 +99,8 @@ LabAccounts::LabAccounts(const LabConfig& config) : config_(config) {
     }
   }
   for (const auto& account : accounts_) {
-    byName_.emplace(UpperName(account->name), account.get());
+    byName_.emplace(std::pair(UpperName(account->authority), UpperName(account->name)),
+                    account.get());
     bySid_.emplace(account->sid.ToString(), account.get());
   }
 }
@@ -112,11 +113,8 @@ const DomainConfig* LabAccounts::Domain(std::string_view name) const {
 }
 
 const LabAccount* LabAccounts::Find(std::string_view authority, std::string_view name) const {
-  auto [first, last] = byName_.equal_range(UpperName(name));
-  for (auto it = first; it != last; ++it) {
-    if (NamesEqual(it->second->authority, authority)) return it->second;
-  }
-  return nullptr;
+  auto it = byName_.find(std::pair(UpperName(authority), UpperName(name)));
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 const LabAccount* LabAccounts::FindQualified(std::string_view qualified) const {

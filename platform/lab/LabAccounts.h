@@ -62,8 +62,9 @@ class LabAccounts {
 
   const LabConfig& config_;
   std::vector<std::unique_ptr<LabAccount>> accounts_;
-  std::multimap<std::string, const LabAccount*> byName_;  // upper-case name
-  std::map<std::string, const LabAccount*> bySid_;        // SID text
+  // (authority, name) in capitals: a 10,000-machine lab has 10,000 "Administrator" accounts.
+  std::map<std::pair<std::string, std::string>, const LabAccount*> byName_;
+  std::map<std::string, const LabAccount*> bySid_;  // SID text
 };
 
 }  // namespace lw::platform::lab

@@ -3,6 +3,42 @@
 namespace lw::platform::lab {
 namespace {
 
+// An open file of a machine's share: every read, write and flush is a request to the machine,
+// and so is the close.
+class LabFileStream final : public FileStream {
+ public:
+  LabFileStream(std::shared_ptr<Lab> lab, LabMachine* machine, std::unique_ptr<FileStream> host)
+      : lab_(std::move(lab)), machine_(machine), host_(std::move(host)) {}
+  ~LabFileStream() override { Pay(calls::kFileClose); }
+
+  WinError Read(std::span<std::uint8_t> buffer, std::size_t* read) override {
+    *read = 0;
+    if (WinError error = Pay(calls::kFileRead)) return error;
+    return host_->Read(buffer, read);
+  }
+  WinError Write(std::span<const std::uint8_t> bytes) override {
+    if (WinError error = Pay(calls::kFileWrite)) return error;
+    return host_->Write(bytes);
+  }
+  WinError SeekToEnd() override { return host_->SeekToEnd(); }
+  WinError Flush() override {
+    if (WinError error = Pay(calls::kFileFlush)) return error;
+    return host_->Flush();
+  }
+
+ private:
+  WinError Pay(std::string_view call) {
+    if (!machine_) return kErrorSuccess;
+    const WinError error = lab_->Reach(*machine_, Facility::Files, call);
+    if (error != kErrorSuccess) SetThreadLastError(error);
+    return error;
+  }
+
+  std::shared_ptr<Lab> lab_;
+  LabMachine* machine_;
+  std::unique_ptr<FileStream> host_;
+};
+
 // Files of the lab's machines: "\\MACHINE\X$\..." is the machine's drive folder X, "X:\..." a
 // drive of the local computer, and a POSIX path a real file of the host. The host's Files
 // backend does the real work once a path is mapped.
@@ -13,43 +49,43 @@ class LabFiles final : public Files {
 
   WinError CreateDirectory(std::string_view path) override {
     Mapped target;
-    if (WinError error = Map(path, &target)) return error;
+    if (WinError error = Map(path, &target, calls::kFileCreateDirectory)) return error;
     return host_->CreateDirectory(target.path);
   }
 
   WinError RemoveDirectory(std::string_view path) override {
     Mapped target;
-    if (WinError error = Map(path, &target)) return error;
+    if (WinError error = Map(path, &target, calls::kFileRemoveDirectory)) return error;
     return host_->RemoveDirectory(target.path);
   }
 
   WinError CopyFile(std::string_view source, std::string_view destination,
                     bool failIfExists) override {
     Mapped from, to;
-    if (WinError error = Map(source, &from)) return error;
-    if (WinError error = Map(destination, &to)) return error;
+    if (WinError error = Map(source, &from, calls::kFileCopy)) return error;
+    if (WinError error = Map(destination, &to, calls::kFileCopy)) return error;
     if (InUse(from) || InUse(to)) return kErrorSharingViolation;
     return host_->CopyFile(from.path, to.path, failIfExists);
   }
 
   WinError MoveFile(std::string_view source, std::string_view destination) override {
     Mapped from, to;
-    if (WinError error = Map(source, &from)) return error;
-    if (WinError error = Map(destination, &to)) return error;
+    if (WinError error = Map(source, &from, calls::kFileMove)) return error;
+    if (WinError error = Map(destination, &to, calls::kFileMove)) return error;
     if (InUse(from)) return kErrorSharingViolation;
     return host_->MoveFile(from.path, to.path);
   }
 
   WinError DeleteFile(std::string_view path) override {
     Mapped target;
-    if (WinError error = Map(path, &target)) return error;
+    if (WinError error = Map(path, &target, calls::kFileDelete)) return error;
     if (InUse(target)) return kErrorSharingViolation;
     return host_->DeleteFile(target.path);
   }
 
   std::uint32_t GetFileAttributes(std::string_view path) override {
     Mapped target;
-    if (WinError error = Map(path, &target)) {
+    if (WinError error = Map(path, &target, calls::kFileAttributes)) {
       SetThreadLastError(error);
       return kInvalidFileAttributes;
     }
@@ -58,7 +94,7 @@ class LabFiles final : public Files {
 
   WinError SetFileAttributes(std::string_view path, std::uint32_t attributes) override {
     Mapped target;
-    if (WinError error = Map(path, &target)) return error;
+    if (WinError error = Map(path, &target, calls::kFileSetAttributes)) return error;
     return host_->SetFileAttributes(target.path, attributes);
   }
 
@@ -67,7 +103,7 @@ class LabFiles final : public Files {
     const std::size_t slash = pattern.find_last_of("\\/");
     if (slash == std::string_view::npos) return kErrorPathNotFound;
     Mapped folder;
-    if (WinError error = Map(pattern.substr(0, slash + 1), &folder)) return error;
+    if (WinError error = Map(pattern.substr(0, slash + 1), &folder, calls::kFileFind)) return error;
     if (!folder.path.empty() && folder.path.back() == '/') folder.path.pop_back();
     return host_->FindFiles(folder.path + "/" + std::string(pattern.substr(slash + 1)), entries);
   }
@@ -75,9 +111,12 @@ class LabFiles final : public Files {
   WinError OpenFile(std::string_view path, const OpenFileOptions& options,
                     std::unique_ptr<FileStream>* stream) override {
     Mapped target;
-    if (WinError error = Map(path, &target)) return error;
+    if (WinError error = Map(path, &target, calls::kFileCreate)) return error;
     if (InUse(target)) return kErrorSharingViolation;
-    return host_->OpenFile(target.path, options, stream);
+    std::unique_ptr<FileStream> opened;
+    if (WinError error = host_->OpenFile(target.path, options, &opened)) return error;
+    *stream = std::make_unique<LabFileStream>(lab_, target.machine, std::move(opened));
+    return kErrorSuccess;
   }
 
  private:
@@ -91,7 +130,8 @@ class LabFiles final : public Files {
     return mapped.machine && lab_->IsFileInUse(*mapped.machine, mapped.path);
   }
 
-  WinError Map(std::string_view path, Mapped* mapped) {
+  // Maps the path and pays the round trip of `call` on its machine.
+  WinError Map(std::string_view path, Mapped* mapped, std::string_view call) {
     if (!path.empty() && path.front() == '/') {
       mapped->path = std::string(path);
       mapped->machine = nullptr;
@@ -99,10 +139,10 @@ class LabFiles final : public Files {
     }
     std::filesystem::path real;
     if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
-      if (WinError error = MapShare(path.substr(2), &real, &mapped->machine)) return error;
+      if (WinError error = MapShare(path.substr(2), &real, &mapped->machine, call)) return error;
     } else {
       mapped->machine = &lab_->LocalMachine();
-      lab_->Reach(*mapped->machine, Facility::Files);
+      lab_->Reach(*mapped->machine, Facility::Files, call);
       if (WinError error = lab_->MapDrivePath(*mapped->machine, path, &real)) return error;
     }
     mapped->path = real.string();
@@ -111,13 +151,14 @@ class LabFiles final : public Files {
     return kErrorSuccess;
   }
 
-  WinError MapShare(std::string_view unc, std::filesystem::path* real, LabMachine** found) {
+  WinError MapShare(std::string_view unc, std::filesystem::path* real, LabMachine** found,
+                    std::string_view call) {
     const std::size_t serverEnd = unc.find_first_of("\\/");
     const std::string_view server = unc.substr(0, serverEnd);
     LabMachine* machine = lab_->FindMachine(server);
     *found = machine;
     if (!machine) return kErrorBadNetPath;
-    if (WinError error = lab_->Reach(*machine, Facility::Files)) return error;
+    if (WinError error = lab_->Reach(*machine, Facility::Files, call)) return error;
     if (serverEnd == std::string_view::npos) return kErrorBadNetName;
     std::string_view rest = unc.substr(serverEnd + 1);
     const std::size_t shareEnd = rest.find_first_of("\\/");

@@ -61,7 +61,7 @@ class LabIcmp final : public Icmp {
     if (!machine) return TimedOut(timeoutMs);
     const double rttMs = machine == &lab_->LocalMachine() ? 0.0 : machine->config().rttMs;
     // Reach waits the round trip; what is left of the time-out is waited when no answer comes.
-    const WinError reached = lab_->Reach(*machine, Facility::Icmp);
+    const WinError reached = lab_->Reach(*machine, Facility::Icmp, calls::kEcho);
     const bool answers = reached == kErrorSuccess || reached == kErrorAccessDenied;
     if (!answers || rttMs > timeoutMs)
       return TimedOut(timeoutMs - std::min<double>(rttMs, timeoutMs));

@@ -94,7 +94,7 @@ class LabNetApi final : public NetApi {
       server.remove_prefix(1);
     *machine = server.empty() ? &lab_->LocalMachine() : lab_->FindMachine(server);
     if (!*machine) return kErrorBadNetPath;
-    return lab_->Reach(**machine, Facility::NetApi);
+    return lab_->Reach(**machine, Facility::NetApi, calls::kNetApiCall);
   }
 
   WinError Groups(std::string_view server, std::string_view user, std::vector<std::string>* groups,

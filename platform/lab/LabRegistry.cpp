@@ -34,14 +34,20 @@ class LabRegistry final : public Registry {
     LabMachine* machine =
         machineName.empty() ? &lab_->LocalMachine() : lab_->FindMachine(machineName);
     if (!machine) return kErrorBadNetPath;
-    if (WinError error = lab_->Reach(*machine, Facility::Registry)) return error;
+    if (WinError error = lab_->Reach(*machine, Facility::Registry, calls::kRegPipeOpen)) {
+      return error;
+    }
     if (machine != &lab_->LocalMachine()) {
-      // NT 4 serves its registry without the service; later systems need RemoteRegistry running.
+      // NT 4 serves its registry without the service; later systems need RemoteRegistry running
+      // for the pipe to exist, and the pipe admits administrators only.
       const bool nt4 = machine->config().os.rfind("4.", 0) == 0;
       if (!nt4 && machine->ServiceState("RemoteRegistry") != ServiceStateConfig::Running) {
         return kErrorBadNetPath;
       }
       if (!lab_->HasAdminRights(*machine)) return kErrorAccessDenied;
+    }
+    for (std::string_view call : {calls::kRegBind, calls::kRegRootOpen}) {
+      if (WinError error = lab_->Reach(*machine, Facility::Registry, call)) return error;
     }
     std::lock_guard lock(machine->registryMutex());
     *result = Add({machine, root == kHKeyUsers ? machine->Users(*lab_) : machine->Hklm(),
@@ -52,7 +58,7 @@ class LabRegistry final : public Registry {
   WinError OpenKey(HKey parent, std::string_view subKey, std::uint32_t, HKey* result) override {
     *result = kNoKey;
     Handle handle;
-    if (WinError error = Use(parent, &handle)) return error;
+    if (WinError error = Use(parent, &handle, calls::kRegOpenKey)) return error;
     std::lock_guard lock(handle.machine->registryMutex());
     auto key = Find(handle, subKey);
     if (!key) return kErrorFileNotFound;
@@ -64,7 +70,7 @@ class LabRegistry final : public Registry {
                      HKey* result, bool* created) override {
     *result = kNoKey;
     Handle handle;
-    if (WinError error = Use(parent, &handle)) return error;
+    if (WinError error = Use(parent, &handle, calls::kRegCreateKey)) return error;
     const auto parts = SplitWindowsPath(subKey);
     std::lock_guard lock(handle.machine->registryMutex());
     if (handle.usersRoot && !parts.empty() && !handle.key->FindSubKey(parts.front())) {
@@ -79,7 +85,7 @@ class LabRegistry final : public Registry {
 
   WinError DeleteKey(HKey parent, std::string_view subKey) override {
     Handle handle;
-    if (WinError error = Use(parent, &handle)) return error;
+    if (WinError error = Use(parent, &handle, calls::kRegDeleteKey)) return error;
     const auto parts = SplitWindowsPath(subKey);
     if (parts.empty()) return kErrorAccessDenied;
     std::lock_guard lock(handle.machine->registryMutex());
@@ -95,13 +101,24 @@ class LabRegistry final : public Registry {
 
   WinError CloseKey(HKey key) override {
     if (IsPredefinedKey(key)) return kErrorSuccess;
-    std::lock_guard lock(handlesMutex_);
-    return handles_.erase(key) ? kErrorSuccess : kErrorInvalidHandle;
+    Handle handle;
+    {
+      std::lock_guard lock(handlesMutex_);
+      auto it = handles_.find(key);
+      if (it == handles_.end()) return kErrorInvalidHandle;
+      handle = std::move(it->second);
+      handles_.erase(it);
+    }
+    // The handle is gone whatever the machine answers. Closing a connection's root ends the
+    // connection, which the lab charged when it was made.
+    if (handle.machineRoot) return kErrorSuccess;
+    const WinError error = lab_->Reach(*handle.machine, Facility::Registry, calls::kRegCloseKey);
+    return error == kErrorBadNetPath ? kErrorRpcServerUnavailable : error;
   }
 
   WinError QueryValue(HKey key, std::string_view name, RegData* data) override {
     Handle handle;
-    if (WinError error = Use(key, &handle)) return error;
+    if (WinError error = Use(key, &handle, calls::kRegQueryValue)) return error;
     std::lock_guard lock(handle.machine->registryMutex());
     const regfile::RegValue* value = handle.key->FindValue(name);
     if (!value) return kErrorFileNotFound;
@@ -111,7 +128,7 @@ class LabRegistry final : public Registry {
 
   WinError SetValue(HKey key, std::string_view name, const RegData& data) override {
     Handle handle;
-    if (WinError error = Use(key, &handle)) return error;
+    if (WinError error = Use(key, &handle, calls::kRegSetValue)) return error;
     std::lock_guard lock(handle.machine->registryMutex());
     handle.key->SetValue(regfile::FromApiData(std::string(name), data));
     return kErrorSuccess;
@@ -119,7 +136,7 @@ class LabRegistry final : public Registry {
 
   WinError DeleteValue(HKey key, std::string_view name) override {
     Handle handle;
-    if (WinError error = Use(key, &handle)) return error;
+    if (WinError error = Use(key, &handle, calls::kRegDeleteValue)) return error;
     std::lock_guard lock(handle.machine->registryMutex());
     return handle.key->DeleteValue(name) ? kErrorSuccess : kErrorFileNotFound;
   }
@@ -127,26 +144,30 @@ class LabRegistry final : public Registry {
   WinError EnumKeys(HKey key, std::vector<std::string>* names) override {
     names->clear();
     Handle handle;
-    if (WinError error = Use(key, &handle)) return error;
-    std::lock_guard lock(handle.machine->registryMutex());
-    for (const auto& sub : handle.key->subKeys())
-      names->push_back(sub->name());
-    return kErrorSuccess;
+    if (WinError error = Use(key, &handle, calls::kRegEnumKey)) return error;
+    {
+      std::lock_guard lock(handle.machine->registryMutex());
+      for (const auto& sub : handle.key->subKeys())
+        names->push_back(sub->name());
+    }
+    return PayEnumeration(handle, names, calls::kRegEnumKey);
   }
 
   WinError EnumValues(HKey key, std::vector<std::string>* names) override {
     names->clear();
     Handle handle;
-    if (WinError error = Use(key, &handle)) return error;
-    std::lock_guard lock(handle.machine->registryMutex());
-    for (const auto& value : handle.key->values())
-      names->push_back(value.name);
-    return kErrorSuccess;
+    if (WinError error = Use(key, &handle, calls::kRegEnumValue)) return error;
+    {
+      std::lock_guard lock(handle.machine->registryMutex());
+      for (const auto& value : handle.key->values())
+        names->push_back(value.name);
+    }
+    return PayEnumeration(handle, names, calls::kRegEnumValue);
   }
 
   WinError LoadKey(HKey key, std::string_view subKey, std::string_view file) override {
     Handle handle;
-    if (WinError error = Use(key, &handle)) return error;
+    if (WinError error = Use(key, &handle, calls::kRegLoadKey)) return error;
     if (!handle.machineRoot || !IsSingleName(subKey)) return kErrorInvalidParameter;
     LabMachine& machine = *handle.machine;
     std::filesystem::path real;
@@ -188,7 +209,7 @@ class LabRegistry final : public Registry {
 
   WinError UnLoadKey(HKey key, std::string_view subKey) override {
     Handle handle;
-    if (WinError error = Use(key, &handle)) return error;
+    if (WinError error = Use(key, &handle, calls::kRegUnLoadKey)) return error;
     if (!handle.machineRoot || !IsSingleName(subKey)) return kErrorInvalidParameter;
     LabMachine& machine = *handle.machine;
     std::lock_guard lock(machine.registryMutex());
@@ -218,10 +239,10 @@ class LabRegistry final : public Registry {
   }
 
   // Looks the handle up and pays the round trip of its machine.
-  WinError Use(HKey key, Handle* handle) {
+  WinError Use(HKey key, Handle* handle, std::string_view call) {
     if (IsPredefinedKey(key)) {
       LabMachine& local = lab_->LocalMachine();
-      lab_->Reach(local, Facility::Registry);
+      lab_->Reach(local, Facility::Registry, call);
       std::lock_guard lock(local.registryMutex());
       switch (key) {
         case kHKeyLocalMachine:
@@ -246,9 +267,22 @@ class LabRegistry final : public Registry {
       if (it == handles_.end()) return kErrorInvalidHandle;
       *handle = it->second;
     }
-    if (WinError error = lab_->Reach(*handle->machine, Facility::Registry)) {
+    if (WinError error = lab_->Reach(*handle->machine, Facility::Registry, call)) {
       // The machine dropped off after the connection was made: the RPC call fails.
       return error == kErrorBadNetPath ? kErrorRpcServerUnavailable : error;
+    }
+    return kErrorSuccess;
+  }
+
+  // An enumeration is one call per item after the first (paid by Use) and one more that answers
+  // "no more items".
+  WinError PayEnumeration(const Handle& handle, std::vector<std::string>* names,
+                          std::string_view call) {
+    for (std::size_t i = 0; i < names->size(); ++i) {
+      if (WinError error = lab_->Reach(*handle.machine, Facility::Registry, call)) {
+        names->clear();
+        return error == kErrorBadNetPath ? kErrorRpcServerUnavailable : error;
+      }
     }
     return kErrorSuccess;
   }

@@ -53,7 +53,7 @@ class LabSecurity final : public Security {
       system.remove_prefix(1);
     *machine = system.empty() || system == "." ? &lab_->LocalMachine() : lab_->FindMachine(system);
     if (!*machine) return kErrorRpcServerUnavailable;
-    if (WinError error = lab_->Reach(**machine, Facility::Security)) {
+    if (WinError error = lab_->Reach(**machine, Facility::Security, calls::kLsaCall)) {
       return error == kErrorBadNetPath ? kErrorRpcServerUnavailable : error;
     }
     return kErrorSuccess;

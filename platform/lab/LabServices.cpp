@@ -16,7 +16,7 @@ class LabServices final : public Services {
     LabMachine* machine =
         machineName.empty() ? &lab_->LocalMachine() : lab_->FindMachine(machineName);
     if (!machine) return kErrorRpcServerUnavailable;
-    if (WinError error = lab_->Reach(*machine, Facility::Services)) {
+    if (WinError error = lab_->Reach(*machine, Facility::Services, calls::kScOpenManager)) {
       return error == kErrorBadNetPath ? kErrorRpcServerUnavailable : error;
     }
     if (machine != &lab_->LocalMachine() && !lab_->HasAdminRights(*machine)) {
@@ -113,7 +113,7 @@ class LabServices final : public Services {
       if (it == entries_.end()) return kErrorInvalidHandle;
       *entry = it->second;
     }
-    if (WinError error = lab_->Reach(*entry->machine, Facility::Services)) {
+    if (WinError error = lab_->Reach(*entry->machine, Facility::Services, calls::kScCall)) {
       return error == kErrorBadNetPath ? kErrorRpcServerUnavailable : error;
     }
     return kErrorSuccess;

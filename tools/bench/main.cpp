@@ -1,14 +1,19 @@
 // Measures how a run scales with its workers: a generated lab of many machines whose every remote
-// call costs a real round trip, one create run per worker count, and for each the throughput
-// against the ideal the round trips allow.
+// call costs a real round trip, one run per worker count on the same lab, and for each the
+// throughput against the ideal the round trips allow, the round trips per machine by facility,
+// by call and by kind of machine, and the CPU time per machine along the queue.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/results/RunTables.h"
@@ -23,8 +28,10 @@
 namespace lw::bench {
 namespace {
 
-/// A view that only waits for the end of the run.
-class QuietView : public app::RunView {
+using Clock = std::chrono::steady_clock;
+
+/// A view that notes when each machine ends, in wall and CPU time.
+class TimingView : public app::RunView {
  public:
   void RunStarted(std::string_view, bool, int) override {}
   void StatusPane(std::string_view) override {}
@@ -35,25 +42,59 @@ class QuietView : public app::RunView {
   void Progress(int) override {}
   void ProcessingLabel(std::string_view) override {}
   void WorkerStarted(std::string_view, std::string_view) override {}
-  void WorkerReaped(std::string_view, std::string_view) override {}
+  void WorkerReaped(std::string_view, std::string_view) override {
+    cpuSecondsAtEnd.push_back(static_cast<double>(std::clock()) / CLOCKS_PER_SEC);
+  }
   void RunEnded() override {}
+
+  std::vector<double> cpuSecondsAtEnd;
+};
+
+/// Mean and largest round trips of a group of machines.
+struct Spread {
+  std::size_t machines = 0;
+  double total = 0;
+  std::uint64_t most = 0;
+  void Add(std::uint64_t calls) {
+    ++machines;
+    total += static_cast<double>(calls);
+    most = std::max(most, calls);
+  }
 };
 
 struct Figures {
   double seconds = 0;
+  double cpuSeconds = 0;
   double machinesPerSecond = 0;
   double roundTripsPerMachine = 0;
   double idealMachinesPerSecond = 0;
+  double idealWithOvershoot = 0;
   std::size_t failed = 0;
   std::map<std::string, int> failReasons;
+  std::map<std::string, double> byFacility;  // per machine
+  std::map<std::string, double> byCall;      // per machine
+  std::map<std::string, Spread> byKind;
+  std::vector<double> cpuSecondsAtEnd;
 };
 
-/// One create run over every machine of the lab but the administrator's own.
+/// How much longer than asked a sleep of `ms` lasts on this host, on average.
+double SleepOvershootMs(double ms) {
+  if (ms <= 0) return 0;
+  constexpr int kSamples = 100;
+  const auto start = Clock::now();
+  for (int i = 0; i < kSamples; ++i)
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+  const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return took / kSamples - ms;
+}
+
+/// One run over every machine of the lab but the administrator's own.
 Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::path& scratch,
-                int workers) {
+                int workers, double timeScale, double overshootPerMs) {
   auto platform =
       platform::CreatePlatform({labFolder.string(), (scratch / "config").string(), {"bench"}});
   platform::lab::Lab& lab = *platform->lab;
+  lab.SetTimeScale(timeScale);
   tables::Table queue(app::MachineQueueFields());
   tables::Table status(app::StatusQueueFields());
   tables::Table failed(app::FailedComputersFields());
@@ -66,7 +107,7 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
     app::AppendQueueRow(queue, "Microsoft Windows Network", machine->domain, machine->name);
 
   app::TaskQueue owner;
-  QuietView view;
+  TimingView view;
   app::RunController run(*platform, {queue, status, failed, credentials}, owner, view);
   app::RunRequest request;
   request.keyword = "CREATESHORTCUT";
@@ -77,30 +118,85 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
   request.settings.liveResults = false;
 
   lab.ResetCounts();
-  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+  const auto start = Clock::now();
   run.Start(request);
   owner.RunUntil([&run] { return !run.ProcessingActive(); });
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-  // The ideal: every worker always busy with nothing but round trips.
+  Figures figures;
+  figures.cpuSeconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC - cpuStart;
+  for (double& at : view.cpuSecondsAtEnd)
+    at -= cpuStart;
+  figures.cpuSecondsAtEnd = std::move(view.cpuSecondsAtEnd);
+  std::set<std::string> failedNames;
+  for (std::size_t row = 0; row < failed.RecordCount(); ++row) {
+    ++figures.failReasons[failed.TextAt(row, app::kFailReasonField)];
+    failedNames.insert(failed.TextAt(row, app::kMachineNameField));
+  }
+  figures.failed = failedNames.size();
+
+  // The ideal: every worker always busy with nothing but round trips (a slow share's extra
+  // delay counts as part of its round trips).
+  const auto count = static_cast<double>(machines.size());
   double roundTrips = 0;
   double roundTripSeconds = 0;
   for (const auto* machine : machines) {
-    const double calls = static_cast<double>(lab.Counts(machine->name).Total());
+    const platform::lab::CallCounts counts = lab.Counts(machine->name);
+    const double calls = static_cast<double>(counts.Total());
     roundTrips += calls;
-    roundTripSeconds += calls * machine->rttMs * config.timeScale / 1000.0;
+    roundTripSeconds += calls * machine->rttMs * timeScale / 1000.0 +
+                        static_cast<double>(counts[platform::lab::Facility::Files]) *
+                            machine->faults.slowShareMs / 1000.0;
+    for (std::size_t f = 0; f < platform::lab::kFacilityCount; ++f) {
+      figures.byFacility[platform::lab::FacilityName(static_cast<platform::lab::Facility>(f))] +=
+          static_cast<double>(counts.calls[f]) / count;
+    }
+    const char* kind = failedNames.contains(machine->name) ? "failed"
+                       : machine->interactiveUser          ? "user logged on"
+                                                           : "last user's hive loaded";
+    figures.byKind[kind].Add(counts.Total());
   }
-  Figures figures;
+  for (const auto& [call, calls] : lab.CallsByName())
+    figures.byCall[call] = static_cast<double>(calls) / count;
   figures.seconds = seconds;
-  figures.machinesPerSecond = static_cast<double>(machines.size()) / seconds;
-  figures.roundTripsPerMachine = roundTrips / static_cast<double>(machines.size());
-  figures.idealMachinesPerSecond =
-      workers * static_cast<double>(machines.size()) / roundTripSeconds;
-  figures.failed = failed.RecordCount();
-  for (std::size_t row = 0; row < failed.RecordCount(); ++row)
-    ++figures.failReasons[failed.TextAt(row, app::kFailReasonField)];
+  figures.machinesPerSecond = count / seconds;
+  figures.roundTripsPerMachine = roundTrips / count;
+  if (roundTripSeconds > 0) {
+    figures.idealMachinesPerSecond = workers * count / roundTripSeconds;
+    figures.idealWithOvershoot = workers * count / (roundTripSeconds * (1 + overshootPerMs));
+  }
   return figures;
+}
+
+void PrintDetails(const Figures& figures) {
+  std::printf("  round trips per machine by facility:");
+  for (const auto& [facility, calls] : figures.byFacility)
+    if (calls > 0) std::printf(" %s %.1f", facility.c_str(), calls);
+  std::printf("\n  round trips per machine by call:\n");
+  for (const auto& [call, calls] : figures.byCall)
+    std::printf("    %-40s %7.2f\n", call.c_str(), calls);
+  std::printf("  round trips per machine by kind of machine:\n");
+  for (const auto& [kind, spread] : figures.byKind)
+    std::printf("    %-26s %6zu machines  mean %6.1f  max %4llu\n", kind.c_str(), spread.machines,
+                spread.total / static_cast<double>(spread.machines),
+                static_cast<unsigned long long>(spread.most));
+  // CPU per machine along the queue, in tenths: a cost that grows with the position shows here.
+  const std::size_t n = figures.cpuSecondsAtEnd.size();
+  if (n >= 10) {
+    std::printf("  CPU ms per machine by tenth of the queue:");
+    double before = 0;
+    for (int tenth = 1; tenth <= 10; ++tenth) {
+      const std::size_t last = n * tenth / 10 - 1;
+      const std::size_t first = n * (tenth - 1) / 10;
+      const double at = figures.cpuSecondsAtEnd[last];
+      std::printf(" %.2f", (at - before) * 1000.0 / static_cast<double>(last + 1 - first));
+      before = at;
+    }
+    std::printf("\n");
+  }
+  for (const auto& [reason, count] : figures.failReasons)
+    std::printf("  %5d x %s\n", count, reason.c_str());
 }
 
 }  // namespace
@@ -110,43 +206,66 @@ int main(int argc, char** argv) {
   CLI::App cli{"Measures run throughput on a generated lab with real round-trip times."};
   int machines = 1000;
   double rttMs = 5;
+  double timeScale = 1;
+  std::uint64_t seed = 7;
   std::vector<int> workerCounts = {1, 10, 30};
   std::string folder;
+  std::string labFolder;
   cli.add_option("--machines", machines, "Machines of the generated lab")
       ->check(CLI::Range(2, 100000));
+  cli.add_option("--seed", seed, "Seed of the generated lab")->capture_default_str();
   cli.add_option("--rtt", rttMs, "Mean round-trip time in milliseconds")
       ->check(CLI::PositiveNumber);
+  cli.add_option("--time-scale", timeScale,
+                 "Multiplies every round trip: 1 real time, 0 no waiting (CPU cost alone)")
+      ->check(CLI::Range(0.0, 100.0))
+      ->capture_default_str();
   cli.add_option("--workers", workerCounts, "Worker counts to measure")->check(CLI::Range(1, 30));
   cli.add_option("--folder", folder, "Folder for the scratch lab (default: the temp folder)");
+  cli.add_option("--lab", labFolder,
+                 "Run on this lab instead of generating one (its links are overwritten)");
   CLI11_PARSE(cli, argc, argv);
 
   // Only this subfolder is ever removed, whatever folder was given.
   const std::filesystem::path scratch =
       (folder.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(folder)) /
       "linkwright-bench";
-  lw::labgen::LabSettings settings;
-  settings.machines = machines;
-  settings.seed = 7;
-  settings.timeScale = 1;
-  settings.meanRttMs = rttMs;
-  // Offline machines wait out the ping time-out, which says nothing about the pipeline's speed.
-  settings.offlineFraction = 0;
-
-  std::printf("%-8s %10s %12s %18s %14s %8s %7s\n", "workers", "wall s", "machines/s",
-              "round trips/mach.", "ideal mach./s", "ratio", "failed");
-  for (const int workers : workerCounts) {
-    // A fresh lab each time, so every run writes its links into clean folders.
+  std::filesystem::path lab = labFolder;
+  if (lab.empty()) {
+    lw::labgen::LabSettings settings;
+    settings.machines = machines;
+    settings.seed = seed;
+    settings.timeScale = 1;
+    settings.meanRttMs = rttMs;
+    // Offline machines wait out the ping time-out, which says nothing about the pipeline's speed.
+    settings.offlineFraction = 0;
+    // One lab for every worker count: generating a large one takes longer than running on it.
     std::filesystem::remove_all(scratch);
-    lw::labgen::GenerateLab(settings, scratch / "lab");
-    const lw::bench::Figures figures = lw::bench::RunOnce(scratch / "lab", scratch, workers);
-    std::printf("%-8d %10.2f %12.2f %18.1f %14.2f %8.3f %7zu\n", workers, figures.seconds,
-                figures.machinesPerSecond, figures.roundTripsPerMachine,
-                figures.idealMachinesPerSecond,
-                figures.machinesPerSecond / figures.idealMachinesPerSecond, figures.failed);
-    for (const auto& [reason, count] : figures.failReasons)
-      std::printf("         %5d x %s\n", count, reason.c_str());
+    lab = scratch / "lab";
+    lw::labgen::GenerateLab(settings, lab);
+  }
+
+  // The lab's sleeps last longer than asked; the second ratio takes that as part of the ideal.
+  const double overshootMs = lw::bench::SleepOvershootMs(rttMs * timeScale);
+  const double overshootPerMs = timeScale > 0 ? overshootMs / (rttMs * timeScale) : 0;
+  std::printf("time scale %g, sleep overshoot %.2f ms per %.2f ms asked\n", timeScale, overshootMs,
+              rttMs * timeScale);
+  std::printf("%-8s %10s %12s %12s %18s %14s %8s %10s %7s\n", "workers", "wall s", "machines/s",
+              "CPU ms/mach.", "round trips/mach.", "ideal mach./s", "ratio", "ratio+over",
+              "failed");
+  for (const int workers : workerCounts) {
+    const lw::bench::Figures figures =
+        lw::bench::RunOnce(lab, scratch, workers, timeScale, overshootPerMs);
+    const double ideal = figures.idealMachinesPerSecond;
+    std::printf(
+        "%-8d %10.2f %12.2f %12.3f %18.1f %14.2f %8.3f %10.3f %7zu\n", workers, figures.seconds,
+        figures.machinesPerSecond,
+        figures.cpuSeconds * 1000.0 / static_cast<double>(figures.cpuSecondsAtEnd.size()),
+        figures.roundTripsPerMachine, ideal, ideal > 0 ? figures.machinesPerSecond / ideal : 0.0,
+        ideal > 0 ? figures.machinesPerSecond / figures.idealWithOvershoot : 0.0, figures.failed);
+    lw::bench::PrintDetails(figures);
     std::fflush(stdout);
   }
-  std::filesystem::remove_all(scratch);
+  if (labFolder.empty()) std::filesystem::remove_all(scratch);
   return 0;
 }

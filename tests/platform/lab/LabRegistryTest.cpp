@@ -146,31 +146,55 @@ TEST_F(LabRegistryTest, HiveLoadAndUnload) {
 }
 
 TEST_F(LabRegistryTest, MachineThatDropsOffFailsCallsOnOpenHandles) {
-  ChangeMachine("W2K01", "\"faults\": {\"offlineAfterCalls\": 3}");
+  ChangeMachine("W2K01", "\"faults\": {\"offlineAfterCalls\": 5}");
 
   HKey root = kNoKey, key = kNoKey;
-  ASSERT_EQ(Connect("W2K01", kHKeyLocalMachine, &root), kErrorSuccess);           // call 1
-  ASSERT_EQ(registry->OpenKey(root, "SOFTWARE", kKeyRead, &key), kErrorSuccess);  // call 2
-  registry->CloseKey(key);
-  ASSERT_EQ(registry->OpenKey(root, "SYSTEM", kKeyRead, &key), kErrorSuccess);  // call 3
-  registry->CloseKey(key);
-  EXPECT_EQ(registry->OpenKey(root, "SOFTWARE", kKeyRead, &key), kErrorRpcServerUnavailable);
+  ASSERT_EQ(Connect("W2K01", kHKeyLocalMachine, &root), kErrorSuccess);           // calls 1-3
+  ASSERT_EQ(registry->OpenKey(root, "SOFTWARE", kKeyRead, &key), kErrorSuccess);  // call 4
+  EXPECT_EQ(registry->CloseKey(key), kErrorSuccess);                              // call 5
+  EXPECT_EQ(registry->OpenKey(root, "SYSTEM", kKeyRead, &key), kErrorRpcServerUnavailable);
   HKey again = kNoKey;
-  EXPECT_EQ(Connect("W2K01", kHKeyLocalMachine, &again), kErrorBadNetPath);
-  EXPECT_EQ(lab->Counts("W2K01")[Facility::Registry], 5u);
+  EXPECT_EQ(Connect("W2K01", kHKeyLocalMachine, &again), kErrorBadNetPath);  // at the pipe
+  EXPECT_EQ(lab->Counts("W2K01")[Facility::Registry], 7u);
 }
 
-TEST_F(LabRegistryTest, TimeScaleMakesEveryRemoteCallCostItsRoundTrip) {
+TEST_F(LabRegistryTest, TimeScaleMakesEveryRoundTripCost) {
   lab->SetTimeScale(1.0);
   const auto start = std::chrono::steady_clock::now();
   HKey root = kNoKey;
-  ASSERT_EQ(Connect("VISTA01", kHKeyLocalMachine, &root), kErrorSuccess);  // rttMs 3
+  ASSERT_EQ(Connect("VISTA01", kHKeyLocalMachine, &root), kErrorSuccess);  // rttMs 3, 3 trips
   for (int i = 0; i < 4; ++i)
-    ReadString(root, "SOFTWARE", "x");  // 2 calls each
+    ReadString(root, "SOFTWARE", "x");  // open, query, close
+  registry->CloseKey(root);             // ends the connection: nothing more
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45));
+  EXPECT_EQ(lab->Counts("VISTA01")[Facility::Registry], 15u);
+  EXPECT_EQ(lab->Counts("VISTA01").Total(), 15u);
+}
+
+TEST_F(LabRegistryTest, CallsCostWhatTheirTransportDoes) {
+  HKey root = kNoKey, key = kNoKey;
+  ASSERT_EQ(Connect("XP01", kHKeyLocalMachine, &root), kErrorSuccess);
+  ASSERT_EQ(registry->OpenKey(root, "SOFTWARE\\Microsoft", kKeyRead, &key), kErrorSuccess);
+  std::vector<std::string> names;
+  ASSERT_EQ(registry->EnumKeys(key, &names), kErrorSuccess);
+  registry->CloseKey(key);
   registry->CloseKey(root);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(27));
-  EXPECT_EQ(lab->Counts("VISTA01")[Facility::Registry], 9u);
-  EXPECT_EQ(lab->Counts("VISTA01").Total(), 9u);
+  ASSERT_NE(files->GetFileAttributes("\\\\XP01\\C$\\WINDOWS"), kInvalidFileAttributes);
+  ASSERT_EQ(files->WriteWholeFile("\\\\XP01\\C$\\cost.txt", std::vector<std::uint8_t>{'x'}),
+            kErrorSuccess);
+
+  const auto calls = lab->CallsByName();
+  const auto count = [&calls](std::string_view call) {
+    auto it = calls.find(std::string(call));
+    return it == calls.end() ? 0u : static_cast<unsigned>(it->second);
+  };
+  EXPECT_EQ(count(calls::kRegPipeOpen) + count(calls::kRegBind) + count(calls::kRegRootOpen), 3u);
+  EXPECT_EQ(count(calls::kRegOpenKey), 1u);
+  EXPECT_EQ(count(calls::kRegCloseKey), 1u);  // the opened key's; the root's is free
+  EXPECT_EQ(count(calls::kRegEnumKey), names.size() + 1);
+  EXPECT_EQ(count(calls::kFileAttributes), 1u);
+  EXPECT_EQ(count(calls::kFileCreate) + count(calls::kFileWrite) + count(calls::kFileClose), 3u);
+  EXPECT_EQ(lab->Counts("XP01").Total(), 5u + names.size() + 1 + 1 + 3 + count(calls::kFileFlush));
 }
 
 }  // namespace
