@@ -65,6 +65,7 @@ std::shared_ptr<Platform> CreatePlatform(const PlatformOptions& options) {
     platform->services = lab->CreateServices();
     platform->network = lab->CreateNetwork();
     platform->netApi = lab->CreateNetApi();
+    platform->wmi = lab->CreateWmi();
     if (lab->config().pingBackend == lab::PingBackend::Lab) {
       platform->icmp = lab->CreateIcmp();
       platform->resolver = lab->CreateResolver();

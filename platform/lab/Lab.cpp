@@ -237,6 +237,12 @@ WinError Lab::Reach(LabMachine& machine, Facility facility, std::string_view cal
   return kErrorSuccess;
 }
 
+void Lab::ReachBrowser() {
+  browseCalls_.fetch_add(1, std::memory_order_relaxed);
+  const double delayMs = config_.browseRttMs * timeScale_.load(std::memory_order_relaxed);
+  if (delayMs > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delayMs));
+}
+
 const LabAccount& Lab::EffectiveAccount(const LabMachine& machine) const {
   std::lock_guard lock(sessionsMutex_);
   auto it = sessions_.find(UpperName(machine.name()));
@@ -326,6 +332,7 @@ CallCounts Lab::TotalCounts() const {
     for (std::size_t i = 0; i < kFacilityCount; ++i)
       counts.calls[i] += machine->calls_[i].load();
   }
+  counts.calls[static_cast<std::size_t>(Facility::Network)] += browseCalls_.load();
   return counts;
 }
 
@@ -336,6 +343,7 @@ void Lab::ResetCounts() {
       count.store(0);
     machine->totalCalls_.store(0);
   }
+  browseCalls_.store(0);
 }
 
 std::vector<std::string> Lab::UserHives(std::string_view machineName) {

@@ -21,6 +21,7 @@
 #include "platform/api/Security.h"
 #include "platform/api/Services.h"
 #include "platform/api/System.h"
+#include "platform/api/Wmi.h"
 #include "platform/lab/LabAccounts.h"
 #include "platform/lab/LabCalls.h"
 #include "platform/lab/LabConfig.h"
@@ -109,12 +110,17 @@ class Lab : public std::enable_shared_from_this<Lab> {
   std::shared_ptr<NetApi> CreateNetApi();
   std::shared_ptr<Icmp> CreateIcmp();
   std::shared_ptr<Resolver> CreateResolver();
+  std::shared_ptr<Wmi> CreateWmi();
 
   // --- inspection for tests, benchmarks and the tour ---
   CallCounts Counts(std::string_view machine) const;
+  /// Every machine's calls and the browse walk's.
   CallCounts TotalCounts() const;
   /// Round trips by call (docs/lab-format.md), over every machine but the local computer.
   std::map<std::string, std::uint64_t> CallsByName() const { return ledger_.Snapshot(); }
+  /// Calls of the browse walk (facility network): they go to the network's browse service, not
+  /// to one machine of the lab.
+  std::uint64_t BrowseCalls() const { return browseCalls_.load(); }
   void ResetCounts();
   /// Key names under HKEY_USERS of the machine, in order.
   std::vector<std::string> UserHives(std::string_view machine);
@@ -131,6 +137,8 @@ class Lab : public std::enable_shared_from_this<Lab> {
   /// Counts a call about `machine` that the machine itself does not answer (a name lookup): no
   /// round trip, no fault.
   void CountCall(LabMachine& machine, Facility facility);
+  /// One call of the browse walk: counts it and waits one round trip (browseRttMs).
+  void ReachBrowser();
   /// Whether the account the program uses towards `machine` (a network session's user, else the
   /// identity) has administrator rights there.
   bool HasAdminRights(const LabMachine& machine) const;
@@ -166,6 +174,7 @@ class Lab : public std::enable_shared_from_this<Lab> {
   const LabAccount* identity_ = nullptr;
   std::atomic<double> timeScale_{0.0};
   CallLedger ledger_;
+  std::atomic<std::uint64_t> browseCalls_{0};
 
   mutable std::mutex sessionsMutex_;
   std::map<std::string, const LabAccount*> sessions_;  // upper-case machine -> user

@@ -2,6 +2,7 @@
 
 #include "platform/regfile/RegTree.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -103,6 +104,11 @@ class Reader {
     if (!sid) At(key).Fail("\"" + text + "\" is not a SID");
     return *sid;
   }
+  bool IsArray() const { return node_.is_array(); }
+  void ForEachElement(const std::function<void(const Reader&)>& visit) const {
+    for (std::size_t i = 0; i < node_.size(); ++i)
+      visit(At(i));
+  }
   std::vector<std::string> Strings(const std::string& key) const {
     std::vector<std::string> items;
     ForEach(key, [&](const Reader& item) { items.push_back(item.String()); });
@@ -163,6 +169,38 @@ Sid SidFromName(const std::string& name) {
   return sid;
 }
 
+// A class is one row (an object of properties) or an array of rows.
+WmiClassConfig ReadWmiClass(const std::string& className, const Reader& rows) {
+  WmiClassConfig wmiClass{className, {}};
+  auto readRow = [&](const Reader& row) {
+    auto& properties = wmiClass.rows.emplace_back();
+    row.ForEachOwnMember([&](const std::string& property, const Reader& value) {
+      properties.emplace_back(property, value.ScalarText());
+    });
+  };
+  if (rows.IsArray()) {
+    rows.ForEachElement(readRow);
+  } else {
+    readRow(rows);
+  }
+  return wmiClass;
+}
+
+BrowseFaultConfig ReadBrowseFault(const Reader& r) {
+  r.ExpectObject();
+  BrowseFaultConfig fault;
+  if (r.Has("provider")) fault.provider = r.String("provider");
+  if (r.Has("domain")) fault.domain = r.String("domain");
+  if (fault.domain && !fault.provider) r.At("domain").Fail("needs a \"provider\"");
+  fault.openError = static_cast<std::uint32_t>(r.Unsigned("openError", 0, 0xFFFFFFFF));
+  fault.enumError = static_cast<std::uint32_t>(r.Unsigned("enumError", 0, 0xFFFFFFFF));
+  fault.afterEntries = static_cast<std::uint32_t>(r.Unsigned("afterEntries", 0, 0xFFFFFFFF));
+  fault.extendedError = r.String("extendedError", "");
+  fault.extendedProvider = r.String("extendedProvider", "");
+  if (!fault.openError && !fault.enumError) r.Fail("needs an \"openError\" or an \"enumError\"");
+  return fault;
+}
+
 MachineConfig ReadMachine(const Reader& r) {
   r.ExpectObject();
   MachineConfig m;
@@ -217,14 +255,11 @@ MachineConfig ReadMachine(const Reader& r) {
   });
   if (r.Has("wmi")) {
     m.wmi.emplace();
-    r.ForEachMember("wmi", [&](const std::string& className, const Reader& properties) {
-      WmiClassConfig wmiClass{className, {}};
-      properties.ForEachOwnMember([&](const std::string& property, const Reader& value) {
-        wmiClass.properties.emplace_back(property, value.ScalarText());
-      });
-      m.wmi->push_back(std::move(wmiClass));
+    r.ForEachMember("wmi", [&](const std::string& className, const Reader& rows) {
+      m.wmi->push_back(ReadWmiClass(className, rows));
     });
   }
+  if (r.Has("wmiError")) m.wmiError = r.String("wmiError");
   if (r.Has("timeOfDay")) {
     const Reader tod = r.At("timeOfDay");
     tod.ExpectObject();
@@ -331,6 +366,9 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
       lab.domains.push_back(std::move(domain));
     });
     top.ForEach("machines", [&](const Reader& m) { lab.machines.push_back(ReadMachine(m)); });
+    lab.browseRttMs = top.Number("browseRttMs", 1.0, 0.0, 60000.0);
+    top.ForEach("browseFaults",
+                [&](const Reader& f) { lab.browseFaults.push_back(ReadBrowseFault(f)); });
   } catch (const json::exception& error) {
     top.Fail(error.what());
   }
@@ -364,6 +402,19 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
       if (!domainNames.count(UpperName(name))) {
         top.At("providers").At(i).Fail("no domain or workgroup \"" + name + "\"");
       }
+    }
+  }
+  for (std::size_t i = 0; i < lab.browseFaults.size(); ++i) {
+    const BrowseFaultConfig& fault = lab.browseFaults[i];
+    const Reader place = top.At("browseFaults").At(i);
+    const bool knownProvider =
+        !fault.provider ||
+        std::any_of(lab.providers.begin(), lab.providers.end(), [&](const ProviderConfig& p) {
+          return regfile::NamesEqual(p.name, *fault.provider);
+        });
+    if (!knownProvider) place.At("provider").Fail("no provider \"" + *fault.provider + "\"");
+    if (fault.domain && !domainNames.count(UpperName(*fault.domain))) {
+      place.At("domain").Fail("no domain or workgroup \"" + *fault.domain + "\"");
     }
   }
   return lab;

@@ -57,9 +57,10 @@ struct TransportConfig {
   std::uint32_t qos = 0;
 };
 
+/// One WMI class of a machine: its rows in order, each a list of (property, value as text).
 struct WmiClassConfig {
   std::string className;
-  std::vector<std::pair<std::string, std::string>> properties;
+  std::vector<std::vector<std::pair<std::string, std::string>>> rows;
 };
 
 struct FaultConfig {
@@ -84,9 +85,22 @@ struct MachineConfig {
   std::vector<AccountConfig> accounts;
   std::vector<ServiceConfigEntry> services;
   std::optional<std::vector<WmiClassConfig>> wmi;  // absent = WMI unavailable
+  std::optional<std::string> wmiError;             // every WMI connection fails with this text
   std::optional<std::int32_t> timezoneMinutesWest;
   std::vector<TransportConfig> transports;
   FaultConfig faults;
+};
+
+/// A failure the browse walk meets at one container: the provider list (no provider), a
+/// provider's domain list (no domain) or a domain's machine list.
+struct BrowseFaultConfig {
+  std::optional<std::string> provider;
+  std::optional<std::string> domain;
+  std::uint32_t openError = 0;     // WNetOpenEnum fails with it
+  std::uint32_t enumError = 0;     // WNetEnumResource fails with it ...
+  std::uint32_t afterEntries = 0;  // ... once this many entries were handed out
+  std::string extendedError;       // what WNetGetLastError then says (with error 1208)
+  std::string extendedProvider;    // the provider WNetGetLastError names ("" = the provider)
 };
 
 /// Who answers ping and name lookups on a lab: the lab itself, or the host's real network.
@@ -101,6 +115,8 @@ struct LabConfig {
   std::vector<ProviderConfig> providers;
   std::vector<DomainConfig> domains;
   std::vector<MachineConfig> machines;
+  double browseRttMs = 1.0;  // one round trip of the browse walk
+  std::vector<BrowseFaultConfig> browseFaults;
 };
 
 /// Reads and checks `<folder>/lab.json`. Throws LabError.

@@ -72,7 +72,7 @@ TEST_F(LabServicesNetworkTest, BrowseListWalksProvidersDomainsAndMachines) {
     EnumHandle handle = 0;
     EXPECT_EQ(network->OpenEnum(container, &handle), kErrorSuccess);
     std::vector<NetResource> entries;
-    while (network->EnumResource(handle, 3, &entries) == kErrorSuccess) {
+    while (network->EnumResource(handle, 3, 32000, &entries) == kErrorSuccess) {
     }
     network->CloseEnum(handle);
     return entries;
