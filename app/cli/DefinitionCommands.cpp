@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/cli/DefinitionAccess.h"
-#include "app/cli/ProgramFolder.h"
+#include "app/settings/ProgramFolder.h"
 #include "app/settings/SettingsRules.h"
 #include "definitions/DefinitionFields.h"
 #include "definitions/DemoDefinition.h"

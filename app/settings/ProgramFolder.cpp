@@ -1,11 +1,11 @@
-#include "app/cli/ProgramFolder.h"
+#include "app/settings/ProgramFolder.h"
 
 #include <fstream>
 #include <system_error>
 
 #include "platform/Platform.h"
 
-namespace lw::app::cli {
+namespace lw::app {
 namespace {
 
 std::filesystem::path ExecutableFolder(const std::vector<std::string>& commandLine) {
@@ -42,4 +42,4 @@ std::filesystem::path ResolveProgramFolder(const std::string& chosen,
   return platform::UserDataFolder();
 }
 
-}  // namespace lw::app::cli
+}  // namespace lw::app
