@@ -22,7 +22,7 @@ class LabWmi final : public Wmi {
         machineName.empty() ? &lab_->LocalMachine() : lab_->FindMachine(machineName);
     // A machine that cannot be reached fails the connection as DCOM does.
     if (!machine) return Failed(WmiStatus::Error, WindowsErrorText(kErrorRpcServerUnavailable));
-    if (const WinError error = lab_->Reach(*machine, Facility::Wmi)) {
+    if (const WinError error = lab_->Reach(*machine, Facility::Wmi, calls::kWmiQuery)) {
       return Failed(WmiStatus::Error,
                     WindowsErrorText(error == kErrorAccessDenied ? kErrorAccessDenied
                                                                  : kErrorRpcServerUnavailable));
