@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Linkwright needs to build and test. Asks apt only for what is
+# Installs the Debian packages Linkwright needs to build and test (Qt 6 Widgets for the window,
+# its offscreen platform for the window tests, Xvfb and xdotool to try the real window). Asks apt only for what is
 # missing, so a machine that has everything is left alone.
 set -euo pipefail
 
@@ -9,6 +10,8 @@ packages=(
   nlohmann-json3-dev libcli11-dev libsodium-dev
   liblnk-utils
   iproute2
+  qt6-base-dev libqt6gui6 fonts-dejavu-core
+  xvfb xauth xdotool
 )
 
 missing=()
