@@ -89,6 +89,8 @@ std::uint8_t ShowCmdFromText(std::string_view text) {
 }
 
 bool IsLinkNameInsideFolder(std::string_view linkName) {
+  // One leading backslash only joins the name to the folder; two would name a server.
+  if (linkName.starts_with('\\')) linkName.remove_prefix(1);
   // Windows reads both kinds of slash as separators, so both are checked here.
   std::size_t start = 0;
   while (true) {
@@ -121,7 +123,7 @@ bool CreateShellLink(platform::Platform& p, std::string_view target, std::string
   fields.iconIndex = iconIndex;
   fields.arguments = std::string(arguments);
 
-  std::string fileName(linkName);
+  std::string fileName(linkName.starts_with('\\') ? linkName.substr(1) : linkName);
   if (!ContainsIgnoringCase(fileName, ".lnk")) fileName += ".lnk";
   const std::string fullPath = adminlib::IncludeTrailingBackslash(folder) + fileName;
   try {
@@ -136,7 +138,8 @@ bool CreateShellLink(platform::Platform& p, std::string_view target, std::string
 bool DeleteShellLink(platform::Platform& p, std::string_view linkName, std::string_view folder,
                      bool removeEmptiedFolder) {
   if (!IsLinkNameInsideFolder(linkName)) return Refuse();
-  const std::string fileName = "\\" + ChangeExtension(linkName, ".lnk");
+  const std::string name = ChangeExtension(linkName, ".lnk");
+  const std::string fileName = name.starts_with('\\') ? name : "\\" + name;
   const std::string fullPath = adminlib::ExcludeTrailingBackslash(folder) + fileName;
   if (!adminlib::DeleteOneFile(p, fullPath)) return false;
   if (!removeEmptiedFolder) return true;

@@ -23,7 +23,8 @@ std::uint8_t ShowCmdFromText(std::string_view text);
 
 /// True for a link name that stays inside the folder it is written to: relative subfolders
 /// ("Tools\Editor") are allowed, but no "..", "." or empty component, no drive letter or other
-/// colon, and no leading backslash (which also refuses UNC paths).
+/// colon. One leading backslash is allowed (it only joins the name to the folder: "\Editor"
+/// is folder\Editor.lnk); two would name another server and are refused.
 bool IsLinkNameInsideFolder(std::string_view linkName);
 
 /// Writes folder\linkName, with ".lnk" appended unless the name already holds ".lnk" anywhere

@@ -174,17 +174,21 @@ DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::strin
   v.machine = name;
   v.osFamily = std::string(osFamily);
   v.interactive = interactive;
-  v.installDrive = GetInstallDrive(p, name);
+  const bool retry = pass == VariablePass::Retry;
+  // The first pass reads the drive before its rules: a failure there fails the whole pass and
+  // calls for the retry. The retry reads it inside the rule of "%rootdir%", so the same failure
+  // only costs that variable its value.
+  if (!retry) v.installDrive = GetInstallDrive(p, name);
 
   const std::string cShare = "\\\\" + name + "\\C$";
   const bool winnt = osFamily == "W2K" || osFamily == "NT4";
   const std::string windowsFallback = cShare + (winnt ? "\\WINNT" : "\\WINDOWS");
 
-  // Without a known drive there is no share to name.
   Guarded(
       v.rootDir,
       [&] {
-        return v.installDrive.empty() ? std::string() : "\\\\" + name + "\\" + v.installDrive + "$";
+        if (retry) v.installDrive = GetInstallDrive(p, name);
+        return "\\\\" + name + "\\" + v.installDrive + "$";
       },
       cShare);
   Guarded(
@@ -270,32 +274,6 @@ DeploymentVariables ResolveDeploymentVariablesWithRetry(platform::Platform& p,
     usedRetry = true;
     return ResolveDeploymentVariables(p, machine, interactive, osFamily, VariablePass::Retry);
   }
-}
-
-std::vector<std::pair<std::string, std::string>> ReportOnlyValues(platform::Platform& p,
-                                                                  std::string_view machine,
-                                                                  bool interactive) {
-  const std::string name = adminlib::StripUncPrefix(machine);
-  std::string profiles;
-  GetSpecialFolder(p, name, kRowProfiles, profiles);
-  // "C:\Documents and Settings": the drive, colon and backslash go.
-  const std::string rootPart = profiles.size() > 3 ? profiles.substr(3) : std::string();
-  const std::string drive = GetInstallDrive(p, name);
-  std::string user, domain, sid;
-  if (interactive) adminlib::GetLoggedOnUser(p, name, user, domain, sid);
-  return {
-      {"%windowsfolder%", GetWindowsFolderName(p, name)},
-      {"%profilerootpart%", rootPart},
-      {"%installdrive%", drive + ":"},
-      {"%username%", user},
-      {"%UserDomain%", domain},
-      {"%InstUserData%", GetInstallerUserDataSid(p, p.system->ComputerName())},
-      {"%InstUserDataRemote%", GetInstallerUserDataSid(p, name)},
-      {"%ZekGetAllUsersPath%", GetAllUsersPath(p, name)},
-      {"%ZekGetCurrentUserPath%", GetCurrentUserPath(p, name)},
-      {"%ZekGetUserName%", GetUserProfileName(p, name)},
-      {"%ZekGetAllUsersPartName%", GetAllUsersPartName(p, name)},
-  };
 }
 
 }  // namespace lw::engine

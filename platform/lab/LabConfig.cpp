@@ -198,6 +198,30 @@ BrowseFaultConfig ReadBrowseFault(const Reader& r) {
   fault.extendedError = r.String("extendedError", "");
   fault.extendedProvider = r.String("extendedProvider", "");
   if (!fault.openError && !fault.enumError) r.Fail("needs an \"openError\" or an \"enumError\"");
+// The API functions whose calls a lab can make fail.
+constexpr const char* kFaultableCalls[] = {
+    "ConnectRegistry",    "OpenKey",           "CreateKey",         "DeleteKey",
+    "QueryValue",         "SetValue",          "DeleteValue",       "EnumKeys",
+    "EnumValues",         "LoadKey",           "UnLoadKey",         "OpenManager",
+    "OpenService",        "QueryStatus",       "QueryConfig",       "Start",
+    "AddConnection",      "CancelConnection",  "LookupAccountName", "LookupAccountSid",
+    "QueryPrimaryDomain", "RemoteTOD",         "GetDCName",         "UserGetGroups",
+    "UserGetLocalGroups", "WkstaTransportEnum"};
+
+CallFaultConfig ReadCallFault(const Reader& r) {
+  r.ExpectObject();
+  CallFaultConfig fault;
+  fault.call = r.String("call");
+  bool known = false;
+  for (const char* call : kFaultableCalls)
+    known = known || fault.call == call;
+  if (!known) r.At("call").Fail("\"" + fault.call + "\" is no call a fault can be put on");
+  fault.name = r.String("name", "");
+  fault.after = r.Unsigned("after", 0, UINT64_MAX);
+  fault.times = r.Unsigned("times", 0, UINT64_MAX);
+  fault.error = static_cast<std::uint32_t>(r.Unsigned("error", 0, 0xFFFFFFFF));
+  fault.raise = r.Bool("raise", false);
+  if (fault.raise == (fault.error != 0)) r.Fail("a call fault needs either \"error\" or \"raise\"");
   return fault;
 }
 
@@ -251,6 +275,7 @@ MachineConfig ReadMachine(const Reader& r) {
     } else {
       s.At("start").Fail("must be succeeds, refused or denied, not \"" + start + "\"");
     }
+    service.startDelayMs = static_cast<std::uint32_t>(s.Unsigned("startDelayMs", 0, 3600000));
     m.services.push_back(service);
   });
   if (r.Has("wmi")) {
@@ -286,6 +311,7 @@ MachineConfig ReadMachine(const Reader& r) {
     m.faults.refuseAfterCalls = f.Unsigned("refuseAfterCalls", 0, UINT64_MAX);
     m.faults.offlineAfterCalls = f.Unsigned("offlineAfterCalls", 0, UINT64_MAX);
     m.faults.slowShareMs = static_cast<std::uint32_t>(f.Unsigned("slowShareMs", 0, 60000));
+    f.ForEach("calls", [&](const Reader& c) { m.faults.calls.push_back(ReadCallFault(c)); });
   }
   return m;
 }
@@ -392,6 +418,22 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
     }
     if (!std::filesystem::is_directory(folder / machine.name)) {
       place.Fail("its folder " + (folder / machine.name).string() + " is missing");
+    }
+  }
+  // A controller answers for its domain, so it must be there to answer.
+  for (std::size_t i = 0; i < lab.domains.size(); ++i) {
+    const DomainConfig& domain = lab.domains[i];
+    if (domain.controller.empty()) continue;
+    bool found = false;
+    for (const auto& machine : lab.machines) {
+      found = found || (UpperName(machine.name) == UpperName(domain.controller) &&
+                        UpperName(machine.domain) == UpperName(domain.name));
+    }
+    if (!found) {
+      top.At("domains")
+          .At(i)
+          .At("controller")
+          .Fail("no machine \"" + domain.controller + "\" in domain \"" + domain.name + "\"");
     }
   }
   if (!machineNames.count(UpperName(lab.localComputer))) {

@@ -42,13 +42,16 @@ struct ProviderConfig {
   std::vector<std::string> domains;
 };
 
-enum class ServiceStateConfig { Running, Stopped, Disabled };
+/// StartPending is never configured: a started service with a start delay is in it for a while.
+enum class ServiceStateConfig { Running, Stopped, Disabled, StartPending };
 enum class ServiceStartConfig { Succeeds, Refused, Denied };
 
 struct ServiceConfigEntry {
   std::string name;
   ServiceStateConfig state = ServiceStateConfig::Running;
   ServiceStartConfig start = ServiceStartConfig::Succeeds;
+  /// How long a started service stays start-pending before it runs (real time, not scaled).
+  std::uint32_t startDelayMs = 0;
 };
 
 struct TransportConfig {
@@ -63,10 +66,23 @@ struct WmiClassConfig {
   std::vector<std::vector<std::pair<std::string, std::string>>> rows;
 };
 
+/// One call of the machine that goes wrong: the API function `call` (with the name argument
+/// `name`, any when empty) passes `after` times, then fails `times` times (0 = for good), either
+/// answering `error` or, with `raise`, throwing instead of answering.
+struct CallFaultConfig {
+  std::string call;
+  std::string name;
+  std::uint64_t after = 0;
+  std::uint64_t times = 0;
+  std::uint32_t error = 0;
+  bool raise = false;
+};
+
 struct FaultConfig {
   std::uint64_t refuseAfterCalls = 0;  // 0 = never
   std::uint64_t offlineAfterCalls = 0;
   std::uint32_t slowShareMs = 0;
+  std::vector<CallFaultConfig> calls;
 };
 
 struct MachineConfig {

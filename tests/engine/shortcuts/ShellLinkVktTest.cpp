@@ -30,14 +30,15 @@ TEST(ShowCmdFromTextTest, OnlyTheExactWordsChangeTheWindowState) {
 }
 
 TEST(IsLinkNameInsideFolderTest, SubfoldersPassButNothingThatLeavesTheFolder) {
-  for (const char* name : {"Notepad", "My.Tool", "Notepad.LNK", R"(Tools\Notepad)",
-                           R"(Tools\Sub\Editor.lnk)", "..Notes"}) {
+  for (const char* name :
+       {"Notepad", "My.Tool", "Notepad.LNK", R"(Tools\Notepad)", R"(Tools\Sub\Editor.lnk)",
+        "..Notes", R"(\Notepad)", R"(\Tools\Notepad)"}) {
     EXPECT_TRUE(IsLinkNameInsideFolder(name)) << name;
   }
   for (const char* name :
        {R"(..\Notepad)", R"(Tools\..\..\Notepad)", "../Notepad", "..", R"(C:\Notepad)", "C:Notepad",
-        R"(\Notepad)", R"(\\OTHER\C$\Notepad)", "/Notepad", R"(Tools\\Notepad)", R"(Tools\)", "",
-        R"(Tools\ .. \x)", R"(. \x)"}) {
+        R"(\\Notepad)", R"(\..\Notepad)", R"(\C:\Notepad)", R"(\)", R"(\\OTHER\C$\Notepad)",
+        "/Notepad", R"(Tools\\Notepad)", R"(Tools\)", "", R"(Tools\ .. \x)", R"(. \x)"}) {
     EXPECT_FALSE(IsLinkNameInsideFolder(name)) << name;
   }
 }
@@ -76,7 +77,10 @@ TEST_F(ShellLinkVktTest, TheFileNameFollowsTheLinkNameAndMissingFoldersAreCreate
   } cases[] = {{"Notepad.LNK", "Notepad.LNK"},
                {"My.Tool", "My.Tool.lnk"},
                {R"(Tools\Notepad)", "Tools/Notepad.lnk"},
-               {R"(Tools\Deep\er\Notepad)", "Tools/Deep/er/Notepad.lnk"}};
+               {R"(Tools\Deep\er\Notepad)", "Tools/Deep/er/Notepad.lnk"},
+               // One leading backslash only joins the name to the folder.
+               {R"(\Single)", "Single.lnk"},
+               {R"(\Tools\Single)", "Tools/Single.lnk"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(CreateShellLink(platform_, R"(%windir%\notepad.exe)", c.linkName, kDesktop, "", "",
                                 kShowNormal, 0, "", 0, ""))
@@ -101,7 +105,7 @@ TEST_F(ShellLinkVktTest, RefusedLinkNamesWriteAndDeleteNothing) {
   const std::size_t entriesBefore = static_cast<std::size_t>(std::distance(
       fs::recursive_directory_iterator(lab_->folder()), fs::recursive_directory_iterator()));
   for (const char* name :
-       {R"(..\..\Victim)", R"(..\..\Victim.lnk)", R"(C:\Victim)", R"(\Victim)",
+       {R"(..\..\Victim)", R"(..\..\Victim.lnk)", R"(C:\Victim)", R"(\\Victim)", R"(\..\..\Victim)",
         R"(\\XP01\C$\Documents and Settings\Victim)", R"(Tools\..\..\..\Victim)"}) {
     adminlib::SetLastErrorCode(0);
     EXPECT_FALSE(CreateShellLink(platform_, R"(C:\a.exe)", name, kDesktop, "", "", kShowNormal, 0,
@@ -128,6 +132,11 @@ TEST_F(ShellLinkVktTest, DeleteLooksForTheNameWithItsExtensionReplaced) {
   // My.Tool was written as My.Tool.lnk, but removal looks for My.lnk.
   EXPECT_FALSE(DeleteShellLink(platform_, "My.Tool", kDesktop, false));
   EXPECT_TRUE(fs::exists(OnDesktop("My.Tool.lnk")));
+  // A leading backslash finds the link inside the folder too.
+  ASSERT_TRUE(CreateShellLink(platform_, R"(C:\a.exe)", "Single", kDesktop, "", "", kShowNormal, 0,
+                              "", 0, ""));
+  EXPECT_TRUE(DeleteShellLink(platform_, R"(\Single)", kDesktop, false));
+  EXPECT_FALSE(fs::exists(OnDesktop("Single.lnk")));
   // Removing a link of a subfolder leaves the subfolder.
   EXPECT_TRUE(DeleteShellLink(platform_, R"(Tools\Notepad)", kDesktop, false));
   EXPECT_TRUE(fs::is_directory(OnDesktop("Tools")));

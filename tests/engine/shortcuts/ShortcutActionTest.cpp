@@ -185,7 +185,7 @@ TEST_F(ShortcutActionTest, MyToolIsWrittenWithItsPeriodButRemovalLooksForMyLnk) 
 TEST_F(ShortcutActionTest, RefusedLinkNamesFailWithTheNormalTextsAndTouchNothingOutside) {
   const auto outside = lab_->folder() / "XP01" / "C" / "Documents and Settings" / "Victim.lnk";
   lw::test::WriteBytes(outside, {1});
-  for (const char* name : {R"(..\..\Victim)", R"(C:\Victim)", R"(\Victim)",
+  for (const char* name : {R"(..\..\Victim)", R"(C:\Victim)", R"(\\Victim)", R"(\..\Victim)",
                            R"(\\XP01\C$\Documents and Settings\Victim)"}) {
     SCOPED_TRACE(name);
     const auto definition = DefinitionTable(
