@@ -9,6 +9,7 @@
 #include "definitions/AtomicFile.h"
 #include "definitions/CsvTable.h"
 #include "platform/regfile/TextCodec.h"
+#include "tables/FieldValue.h"
 
 namespace lw::definitions {
 namespace {
@@ -52,6 +53,10 @@ std::string ReadAnsiFile(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::string StoredDefinitionText(std::string_view text, std::size_t size) {
+  return codec::Cp1252ToUtf8(codec::Utf8ToCp1252(tables::CutToCharacters(text, size)));
+}
 
 std::filesystem::path DefinitionFolder(const std::filesystem::path& programFolder) {
   return programFolder / "Database";

@@ -40,7 +40,7 @@ void Wipe(Bytes& bytes) {
 
 /// The row's stored password (Base64) from the file's text; nothing when it cannot be unsealed.
 std::optional<std::string> Unseal(platform::Platform& p, std::string_view stored,
-                                  platform::WinError* code) {
+                                  platform::WinError* code, std::string* problem) {
   *code = platform::kErrorSuccess;
   std::optional<std::string> blob = DecodeBase64(stored.substr(kSealedPasswordPrefix.size()));
   if (!blob) {
@@ -53,7 +53,10 @@ std::optional<std::string> Unseal(platform::Platform& p, std::string_view stored
   }
   std::vector<std::uint8_t> plain;
   *code = p.secrets->Unprotect(std::vector<std::uint8_t>(blob->begin(), blob->end()), &plain);
-  if (*code != platform::kErrorSuccess) return std::nullopt;
+  if (*code != platform::kErrorSuccess) {
+    *problem = p.secrets->Problem();
+    return std::nullopt;
+  }
   std::string text(plain.begin(), plain.end());
   Wipe(plain);
   return text;
@@ -96,12 +99,14 @@ AltCredentialsLoadResult LoadAltCredentials(platform::Platform& p, tables::Table
         continue;
       }
       platform::WinError code = platform::kErrorSuccess;
-      std::optional<std::string> unsealed = Unseal(p, *text, &code);
+      std::string problem;
+      std::optional<std::string> unsealed = Unseal(p, *text, &code, &problem);
       if (!unsealed) {
         const auto* domain = std::get_if<std::string>(&stored.ValueAt(row, storedDomain));
         result.warnings.push_back("The password of Domain/Workgroup \"" +
                                   (domain ? *domain : std::string()) + "\" cannot be unsealed (" +
-                                  CodeText(code) + "); it was left empty.");
+                                  CodeText(code) + (problem.empty() ? "" : ": " + problem) +
+                                  "); it was left empty.");
         continue;
       }
       tbAltCredentials.FieldByName(kAltPasswordField).SetAsString(*unsealed);

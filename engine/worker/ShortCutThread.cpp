@@ -82,6 +82,10 @@ class SettingsGate : public ActionReports {
                          std::string_view action) override {
     reports_.AddFailedComputer(provider, domain, machine, failReason, action);
   }
+  void ReportLinkChange(std::string_view domain, std::string_view machine,
+                        const LinkChange& change) override {
+    reports_.ReportLinkChange(domain, machine, change);
+  }
 
  private:
   WorkerReports& reports_;
@@ -333,7 +337,7 @@ void TShortCutThread::ActionStep() {
   const std::string destination = DestinationFolder(order_.specialFolder, variables_);
   const ShortcutActionInputs inputs{order_.currentAction, order_.definitionKind, definition.get(),
                                     order_.shortcutName,  destination,           order_.machine,
-                                    order_.domain};
+                                    order_.domain,        order_.settings.dryRun};
   SettingsGate gate(*reports_, order_.settings);
   RunShortcutAction(p_, inputs, gate, failReason_);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "adminlib/FileOps.h"
@@ -168,6 +170,88 @@ TEST_F(ShellLinkVktTest, CopyLinkFileReplacesButNeedsTheFolder) {
   EXPECT_FALSE(fs::exists(OnDesktop("App.lnk")));
   EXPECT_FALSE(fs::exists(OnDesktop("")));
   EXPECT_FALSE(DeleteLinkFile(platform_, "App.lnk", kDesktop, false));
+}
+
+TEST_F(ShellLinkVktTest, EveryOperationReportsItsChangeAndADryRunOnlyLooks) {
+  ASSERT_TRUE(CreateShellLink(platform_, R"(C:\WINDOWS\notepad.exe)", "App", R"(C:\Links)", "", "",
+                              kShowNormal, 0, "", 0, ""));
+  ASSERT_TRUE(CreateShellLink(platform_, R"(C:\WINDOWS\notepad.exe)", R"(Suite\Tool)",
+                              R"(C:\Links)", "", "", kShowNormal, 0, "", 0, ""));
+  using Operation = std::function<bool(LinkChange*)>;
+  const auto create = [this](const char* description) {
+    return [this, description](LinkChange* change) {
+      return CreateShellLink(platform_, R"(%windir%\notepad.exe)", "Editor", kDesktop, "",
+                             description, kShowNormal, 0, "", 0, "", change);
+    };
+  };
+  const Operation deleteLink = [this](LinkChange* change) {
+    return DeleteShellLink(platform_, "Editor", kDesktop, false, change);
+  };
+  const Operation copyFile = [this](LinkChange* change) {
+    return CopyLinkFile(platform_, R"(C:\Links\App.lnk)", kDesktop, change);
+  };
+  const Operation deleteFile = [this](LinkChange* change) {
+    return DeleteLinkFile(platform_, "App.lnk", kDesktop, false, change);
+  };
+  const Operation copyTree = [this](LinkChange* change) {
+    return CopyLinkDirectory(platform_, R"(C:\Links\Suite)", kDesktop, change);
+  };
+  const Operation deleteTree = [this](LinkChange* change) {
+    return DeleteLinkDirectory(platform_, R"(C:\Links\Suite)", kDesktop, change);
+  };
+  const struct {
+    const char* what;
+    Operation operation;
+    bool dryRun;
+    bool result;
+    LinkEffect effect;
+    const char* file;  // below the desktop
+    bool existsAfter;
+  } cases[] = {
+      // The copy needs the folder; a dry run fails where the copy would.
+      {"copy, no folder", copyFile, true, false, LinkEffect::None, "App.lnk", false},
+      {"create, dry", create("one"), true, true, LinkEffect::Written, "Editor.lnk", false},
+      {"create", create("one"), false, true, LinkEffect::Written, "Editor.lnk", true},
+      {"create again", create("one"), false, true, LinkEffect::Unchanged, "Editor.lnk", true},
+      {"create, dry, same", create("one"), true, true, LinkEffect::Unchanged, "Editor.lnk", true},
+      {"create, changed", create("two"), false, true, LinkEffect::Written, "Editor.lnk", true},
+      {"delete, dry", deleteLink, true, true, LinkEffect::Deleted, "Editor.lnk", true},
+      {"delete", deleteLink, false, true, LinkEffect::Deleted, "Editor.lnk", false},
+      {"delete again", deleteLink, false, false, LinkEffect::Absent, "Editor.lnk", false},
+      {"delete, dry, gone", deleteLink, true, false, LinkEffect::Absent, "Editor.lnk", false},
+      {"copy, dry", copyFile, true, true, LinkEffect::Written, "App.lnk", false},
+      {"copy", copyFile, false, true, LinkEffect::Written, "App.lnk", true},
+      {"copy again", copyFile, false, true, LinkEffect::Unchanged, "App.lnk", true},
+      {"delete file, dry", deleteFile, true, true, LinkEffect::Deleted, "App.lnk", true},
+      {"delete file", deleteFile, false, true, LinkEffect::Deleted, "App.lnk", false},
+      {"delete file again", deleteFile, false, false, LinkEffect::Absent, "App.lnk", false},
+      {"copy tree, dry", copyTree, true, true, LinkEffect::Written, "Suite", false},
+      {"copy tree", copyTree, false, true, LinkEffect::Written, "Suite", true},
+      {"delete tree, dry", deleteTree, true, true, LinkEffect::Deleted, "Suite", true},
+      {"delete tree", deleteTree, false, true, LinkEffect::Deleted, "Suite", false},
+      {"delete tree again", deleteTree, false, false, LinkEffect::Absent, "Suite", false},
+      {"delete tree, dry, gone", deleteTree, true, false, LinkEffect::Absent, "Suite", false},
+  };
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const auto& c : cases) {
+    if (std::string(c.what) == "copy, dry") {
+      ASSERT_TRUE(adminlib::ForceDirectories(platform_, kDesktop));
+    }
+    const fs::path file = OnDesktop(c.file);
+    // A file left alone keeps its old time.
+    if (fs::is_regular_file(file)) fs::last_write_time(file, longAgo);
+    LinkChange change;
+    change.dryRun = c.dryRun;
+    EXPECT_EQ(c.operation(&change), c.result) << c.what;
+    EXPECT_EQ(change.effect, c.effect) << c.what;
+    if (c.effect != LinkEffect::None) {
+      EXPECT_EQ(change.path, std::string(kDesktop) + "\\" + c.file) << c.what;
+    }
+    EXPECT_EQ(fs::exists(file), c.existsAfter) << c.what;
+    if (c.effect == LinkEffect::Unchanged) {
+      EXPECT_EQ(fs::last_write_time(file), longAgo) << c.what;
+    }
+  }
 }
 
 class LinkDirectoryTest : public ShortcutsFixture {
