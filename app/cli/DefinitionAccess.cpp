@@ -3,9 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tables/FieldValue.h"
-
 #include "app/cli/CliContext.h"
+#include "tables/FieldValue.h"
 
 namespace lw::app::cli {
 namespace {
