@@ -1,8 +1,8 @@
 #include "app/cli/MachineNames.h"
 
-#include <charconv>
-
 #include "app/cli/CliContext.h"
+#include "discovery/InetAddress.h"
+#include "discovery/machines/MachineNameRules.h"
 
 namespace lw::app::cli {
 
@@ -23,29 +23,11 @@ QueuedMachine ParseMachineArgument(std::string_view text, std::string_view defau
 }
 
 std::optional<std::uint32_t> ParseIpv4Address(std::string_view text) {
-  std::uint32_t address = 0;
-  for (int part = 0; part < 4; ++part) {
-    if (part > 0) {
-      if (text.empty() || text.front() != '.') return std::nullopt;
-      text.remove_prefix(1);
-    }
-    std::size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
-      ++digits;
-    if (digits == 0 || digits > 3) return std::nullopt;
-    unsigned value = 0;
-    std::from_chars(text.data(), text.data() + digits, value);
-    if (value > 255) return std::nullopt;
-    address = (address << 8) | value;
-    text.remove_prefix(digits);
-  }
-  if (!text.empty()) return std::nullopt;
-  return address;
+  return discovery::ParseDottedAddress(text);
 }
 
 std::string FormatIpv4Address(std::uint32_t address) {
-  return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 255) + "." +
-         std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255);
+  return discovery::FormatInetAddress(address);
 }
 
 std::vector<std::string> WalkIpv4Range(std::string_view from, std::string_view to) {
