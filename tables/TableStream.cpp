@@ -172,6 +172,10 @@ void Table::SaveToFile(const std::filesystem::path& path) const {
 }
 
 void Table::LoadFromFile(const std::filesystem::path& path, LoadMode mode) {
+  LoadFromFile(path, mode, {});
+}
+
+void Table::LoadFromFile(const std::filesystem::path& path, LoadMode mode, const LoadCheck& check) {
   const std::string name = path.string();
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -181,14 +185,15 @@ void Table::LoadFromFile(const std::filesystem::path& path, LoadMode mode) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw TableStreamError(name + " cannot be opened");
-  Load(in, mode, name, true);
+  Load(in, mode, name, true, check);
 }
 
 void Table::LoadFromStream(std::istream& in, LoadMode mode, std::string_view sourceName) {
   Load(in, mode, std::string(sourceName), false);
 }
 
-void Table::Load(std::istream& stream, LoadMode mode, const std::string& name, bool wholeFile) {
+void Table::Load(std::istream& stream, LoadMode mode, const std::string& name, bool wholeFile,
+                 const LoadCheck& check) {
   detail::StreamReader in(stream, name);
   const auto refuse = [&](const std::string& problem) {
     throw TableStreamError(name + " cannot be loaded: " + problem);
@@ -276,6 +281,12 @@ void Table::Load(std::istream& stream, LoadMode mode, const std::string& name, b
   const std::uint32_t computed = in.Checksum();
   if (in.U32() != computed) in.Corrupt("checksum mismatch");
   if (wholeFile && !in.AtEnd()) in.Corrupt("unexpected data after the end of the table");
+  if (check) {
+    for (std::size_t r = 0; r < loaded.records.size(); ++r) {
+      const std::string problem = check(r, loaded.records[r]->values);
+      if (!problem.empty()) refuse("record " + std::to_string(r) + ": " + problem);
+    }
+  }
 
   // Auto-increment numbers. Replace keeps the file's numbers and never lets the counter fall
   // behind them; Append renumbers the newcomers from the table's counter, as the file's

@@ -17,6 +17,7 @@
 #include "app/cli/DefinitionCommands.h"
 #include "app/cli/LabCommand.h"
 #include "app/cli/QueueCommand.h"
+#include "app/cli/TreeCommand.h"
 #include "app/results/RunTables.h"
 #include "app/settings/ProgramSettings.h"
 
@@ -191,13 +192,32 @@ void AddQueueCommands(CLI::App& app, Command& chosen, CliContext& context) {
   addCommand->add_flag("--append", add->append, "Keep the rows the file holds");
   addCommand->add_option("MACHINES", add->machines,
                          "DOMAIN\\MACHINE, or a name or IPv4 address in --domain");
-  addCommand->add_option("--domain", add->domain, "Domain of machines given without one")
-      ->capture_default_str();
+  CLI::Option* domain =
+      addCommand
+          ->add_option("--domain", add->domain,
+                       "Domain of machines given without one; with --from-nml, the only domain "
+                       "taken from the file")
+          ->capture_default_str();
   addCommand->add_option("--range", add->range, "FROM TO: every IPv4 address between them")
       ->expected(2);
   addCommand->add_flag("--all-lab-machines", add->allLabMachines, "Every machine of the lab");
-  addCommand->callback([&chosen, &context, add] {
+  addCommand->add_option("--from-nml", add->fromNml,
+                         "A machine file (.nml): its machines as a drop from the tree adds them, "
+                         "leaving out red machines and machines already queued");
+  addCommand->callback([&chosen, &context, add, domain] {
+    add->domainGiven = domain->count() > 0;
     chosen = [&context, add] { return AddToQueueFile(context, *add); };
+  });
+}
+
+void AddTreeCommand(CLI::App& app, Command& chosen, CliContext& context) {
+  auto options = std::make_shared<TreeOptions>();
+  CLI::App* command =
+      app.add_subcommand("tree", "Print a machine file (.nml) as the machine tree shows it")
+          ->fallthrough();
+  command->add_option("FILE", options->file, "The machine file (.nml)")->required();
+  command->callback([&chosen, &context, options] {
+    chosen = [&context, options] { return PrintMachineTree(context, *options); };
   });
 }
 
@@ -257,6 +277,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   AddDefinitionCommands(app, chosen, context);
   AddQueueCommands(app, chosen, context);
   AddLabCommands(app, chosen, context);
+  AddTreeCommand(app, chosen, context);
 
   std::vector<const char*> argv;
   for (const std::string& arg : args)
