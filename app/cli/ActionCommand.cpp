@@ -136,7 +136,11 @@ int RunAction(CliContext& context, const ActionOptions& options) {
   request.settings = ToWorkerSettings(settings);
 
   tables::Table altCredentials(engine::AltCredentialFields());
-  engine::LoadAltCredentials(*platform, altCredentials, programFolder);  // problems are ignored
+  // A damaged file is said once; the run goes on without alternate credentials.
+  for (const std::string& warning :
+       engine::LoadAltCredentials(*platform, altCredentials, programFolder).warnings) {
+    context.err << WithLineBreaks(warning) << '\n';
+  }
   tables::Table statusQueue(StatusQueueFields());
   tables::Table failedComputers(FailedComputersFields());
 
