@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev libsodium-dev
   liblnk-utils
   iproute2
+  clang libclang-rt-14-dev
 )
 
 missing=()
