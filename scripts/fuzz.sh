@@ -26,7 +26,8 @@ for target in "${targets[@]}"; do
     -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
     -max_len=65536 -artifact_prefix="${findings}/" -print_final_stats=1 2>&1 |
     grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==|SUMMARY|.*ERROR)' || true
-  if compgen -G "${findings}/*" >/dev/null; then
+  # slow-unit-* files only say the machine was busy; crashes, hangs and leaks are faults.
+  if ls "$findings" | grep -qE '^(crash|timeout|oom|leak)-'; then
     echo "fuzz_${target} found a fault: see ${findings}" >&2
     exit 1
   fi
