@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
-#include "definitions/AtomicFile.h"
 #include "definitions/CsvTable.h"
 #include "platform/regfile/TextCodec.h"
+#include "tables/AtomicFile.h"
 #include "tables/FieldValue.h"
 
 namespace lw::definitions {
@@ -130,7 +130,7 @@ StoreResult DefinitionStore::SaveShortcutDefinitions() const {
   for (const DefinitionKind kind : kDefinitionKinds) {
     const auto file = DefinitionFile(programFolder_, kind);
     try {
-      ReplaceFileAtomically(file, codec::Utf8ToCp1252(FormatCsvTable(TableOf(kind))));
+      tables::ReplaceFileAtomically(file, codec::Utf8ToCp1252(FormatCsvTable(TableOf(kind))));
     } catch (const std::exception& e) {
       return Failure(file, e.what());
     }

@@ -12,6 +12,7 @@ packages=(
   iproute2
   qt6-base-dev libqt6gui6 fonts-dejavu-core
   xvfb xauth xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -184,7 +184,7 @@ int RunAction(CliContext& context, const ActionOptions& options) {
   // Said once here, or every machine of the domain would fail without a reason.
   if (settings.useAltCredentials) {
     for (const std::string& warning : loaded.warnings)
-      context.err << "linkwright-cli: alternate credentials: " << warning << '\n';
+      context.err << "linkwright-cli: alternate credentials: " << WithLineBreaks(warning) << '\n';
   }
   tables::Table statusQueue(StatusQueueFields());
   tables::Table failedComputers(FailedComputersFields());

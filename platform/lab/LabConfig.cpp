@@ -121,6 +121,54 @@ class Reader {
   std::string place_;
 };
 
+// Builds the document like json::parse, but a number too large for a double (1e999) is refused
+// with its line and column as a syntax error is: the library reports it as out of range,
+// without the place, so it is caught here where the place is known.
+class DocumentBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  DocumentBuilder(json& document, std::string text)
+      : json_sax_dom_parser(document, false), text_(std::move(text)) {}
+
+  bool parse_error(std::size_t position, const std::string& /*token*/,
+                   const nlohmann::detail::exception& error) {
+    int line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i + 1 < position && i < text_.size(); ++i) {
+      if (text_[i] == '\n') {
+        ++line;
+        lineStart = i + 1;
+      }
+    }
+    std::string what = error.what();
+    if (const std::size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
+    // Syntax errors name their place themselves.
+    const bool placed = what.starts_with("parse error at line");
+    problem_ = placed ? what
+                      : "line " + std::to_string(line) + ", column " +
+                            std::to_string(position - lineStart) + ": " + what;
+    return false;
+  }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::string text_;
+  std::string problem_;
+};
+
+json ParseJson(std::istream& in, const std::string& file) {
+  std::string text;
+  char buffer[8192];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw LabError(file + ": cannot be read");
+  json document;
+  DocumentBuilder builder(document, text);
+  if (!json::sax_parse(text, &builder) || !builder.problem().empty()) {
+    throw LabError(file + ": not valid JSON: " + builder.problem());
+  }
+  return document;
+}
+
 AccountConfig ReadAccount(const Reader& r) {
   r.ExpectObject();
   AccountConfig account;
@@ -351,13 +399,12 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
   const std::string file = path.string();
   std::ifstream in(path, std::ios::binary);
   if (!in) throw LabError(file + ": cannot be opened (is " + folder.string() + " a lab folder?)");
-  json document;
-  try {
-    document = json::parse(in);
-  } catch (const json::parse_error& error) {
-    // The library's message carries the line and column.
-    throw LabError(file + ": not valid JSON: " + error.what());
-  }
+  return ParseLabConfig(in, file, folder);
+}
+
+LabConfig ParseLabConfig(std::istream& in, const std::string& file,
+                         const std::filesystem::path& folder) {
+  const json document = ParseJson(in, file);
   const Reader top(file, document, "");
   top.ExpectObject();
 

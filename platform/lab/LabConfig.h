@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -137,6 +138,10 @@ struct LabConfig {
 
 /// Reads and checks `<folder>/lab.json`. Throws LabError.
 LabConfig ReadLabConfig(const std::filesystem::path& folder);
+/// The same for the text of a lab.json; `file` names it in the messages, and the machines'
+/// folders are looked for in `folder`.
+LabConfig ParseLabConfig(std::istream& in, const std::string& file,
+                         const std::filesystem::path& folder);
 
 /// "10.20.0.11" -> integer; nullopt when malformed.
 std::optional<std::uint32_t> ParseIpv4(const std::string& text);

@@ -50,6 +50,10 @@ TEST(LabConfigTest, MalformedLabNamesFilePlaceAndProblem) {
       {Replace(kValid, "\"rttMs\": 2}", "\"rttMs\": 2, \"address\": \"10.0.0.300\"}"),
        "machines[0].address: \"10.0.0.300\" is not an IPv4 address"},
       {Replace(kValid, "}]\n}", "}]\n"), "not valid JSON"},
+      {Replace(kValid, "\"format\": 1", "\"format\": 1e999"),
+       "not valid JSON: line 2, column 17: number overflow parsing '1e999'"},
+      {Replace(kValid, "\"rttMs\": 2", "\"rttMs\": -2e400"),
+       "not valid JSON: line 7, column 77: number overflow parsing '-2e400'"},
   };
   for (const auto& [json, message] : cases) {
     test::TempDir temp;
