@@ -246,6 +246,9 @@ BrowseFaultConfig ReadBrowseFault(const Reader& r) {
   fault.extendedError = r.String("extendedError", "");
   fault.extendedProvider = r.String("extendedProvider", "");
   if (!fault.openError && !fault.enumError) r.Fail("needs an \"openError\" or an \"enumError\"");
+  return fault;
+}
+
 // The API functions whose calls a lab can make fail.
 constexpr const char* kFaultableCalls[] = {
     "ConnectRegistry",    "OpenKey",           "CreateKey",         "DeleteKey",
