@@ -16,7 +16,7 @@ constexpr const char* kTop = "\"format\": 1,";
 // Every machine of the fixture lab's browse list, as a walk of the catalogue visits them.
 constexpr const char* kWholeNetwork =
     "CORP\\ADMINPC CORP\\XP01 CORP\\VISTA01 CORP\\XP02 CORP\\OFFLINE01 CORP\\LOCKED01 "
-    "CORP\\NT4SRV CORP\\W2K01 WORKGROUP\\HOME01 ";
+    "CORP\\NT4SRV CORP\\W2K01 CORP\\DC01 WORKGROUP\\HOME01 ";
 
 // The enumerator on a copy of the fixture lab. Each edit puts a text after the first occurrence
 // of an anchor in lab.json.
@@ -57,7 +57,7 @@ TEST_F(LabEnumNetTest, TheWholeNetworkIsTheLabsBrowseListAndEveryCallIsARoundTri
   TVktEnumNet enumNet(*platform_);
   enumNet.Enumerate(2);
   EXPECT_EQ(Machines(enumNet), kWholeNetwork);
-  EXPECT_EQ(enumNet.MachineCount(), 9);
+  EXPECT_EQ(enumNet.MachineCount(), 10);
   // Root, provider and two domains: an open, a call with entries and the closing empty call.
   EXPECT_EQ(platform_->lab->BrowseCalls(), 4u * 3u);
 }

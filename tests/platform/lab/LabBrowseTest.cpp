@@ -52,7 +52,7 @@ class LabBrowseTest : public LabFixture {
 TEST_F(LabBrowseTest, EntriesComeAsManyAsTheCountAndTheBufferAllow) {
   const NetResource corp = DomainContainer("CORP");
   const auto all = Walk(&corp).first;
-  ASSERT_EQ(all.size(), 8u);
+  ASSERT_EQ(all.size(), 9u);
   EXPECT_EQ(NetResourceSize(all[1]), 32u + 7u + 16u + 26u)  // "\\XP01", comment, provider
       << all[1].remoteName;
   const std::uint32_t two = NetResourceSize(all[0]) + NetResourceSize(all[1]);
