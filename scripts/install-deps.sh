@@ -9,6 +9,9 @@ packages=(
   nlohmann-json3-dev libcli11-dev libsodium-dev
   liblnk-utils
   iproute2
+  # The Windows build: MinGW-w64 (posix threads, for std::thread), GoogleTest's source, and Wine
+  # to run the programs and tests.
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 missing=()
