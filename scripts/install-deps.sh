@@ -13,6 +13,9 @@ packages=(
   qt6-base-dev libqt6gui6 fonts-dejavu-core
   xvfb xauth xdotool
   clang libclang-rt-14-dev
+  # The Windows build: MinGW-w64 (posix threads, for std::thread), GoogleTest's source, and Wine
+  # to run the programs and tests.
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 missing=()

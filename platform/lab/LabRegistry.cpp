@@ -1,3 +1,4 @@
+#include <fstream>
 #include <unordered_map>
 
 #include "platform/lab/Lab.h"
@@ -387,16 +388,13 @@ class LabRegistry final : public Registry {
   }
 
   static WinError ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>* bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::ifstream file(path, std::ios::binary);
     if (!file) return kErrorFileNotFound;
-    std::uint8_t buffer[65536];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-      bytes->insert(bytes->end(), buffer, buffer + read);
+    char buffer[65536];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+      bytes->insert(bytes->end(), buffer, buffer + file.gcount());
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? kErrorReadFault : kErrorSuccess;
+    return file.bad() ? kErrorReadFault : kErrorSuccess;
   }
 
   std::shared_ptr<Lab> lab_;
