@@ -48,11 +48,11 @@ std::uint32_t EffectiveAccess(std::uint32_t access) {
 // The round trip a registry call is charged as, by the name lab.json's call faults give it.
 std::string_view ChargedAs(std::string_view call) {
   static const std::pair<std::string_view, std::string_view> kCharges[] = {
-      {"OpenKey", calls::kRegOpenKey},       {"CreateKey", calls::kRegCreateKey},
-      {"DeleteKey", calls::kRegDeleteKey},   {"QueryValue", calls::kRegQueryValue},
-      {"SetValue", calls::kRegSetValue},     {"DeleteValue", calls::kRegDeleteValue},
-      {"EnumKeys", calls::kRegEnumKey},      {"EnumValues", calls::kRegEnumValue},
-      {"LoadKey", calls::kRegLoadKey},       {"UnLoadKey", calls::kRegUnLoadKey}};
+      {"OpenKey", calls::kRegOpenKey},     {"CreateKey", calls::kRegCreateKey},
+      {"DeleteKey", calls::kRegDeleteKey}, {"QueryValue", calls::kRegQueryValue},
+      {"SetValue", calls::kRegSetValue},   {"DeleteValue", calls::kRegDeleteValue},
+      {"EnumKeys", calls::kRegEnumKey},    {"EnumValues", calls::kRegEnumValue},
+      {"LoadKey", calls::kRegLoadKey},     {"UnLoadKey", calls::kRegUnLoadKey}};
   for (const auto& [name, charge] : kCharges) {
     if (name == call) return charge;
   }
