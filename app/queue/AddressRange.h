@@ -1,17 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Walks of IPv4 address ranges into the machine queue, shared by the window and the runner.
 namespace lw::app {
-
-/// A dotted IPv4 address of four parts of one to three digits, each at most 255.
-std::optional<std::uint32_t> ParseIpv4Address(std::string_view text);
-std::string FormatIpv4Address(std::uint32_t address);
 
 /// A queue of a whole class B network is plenty; a longer walk is surely a typing error.
 inline constexpr std::uint32_t kMaxRangeAddresses = 65536;
