@@ -16,8 +16,6 @@
 namespace lw::discovery {
 namespace {
 
-using namespace DataContent;
-
 constexpr const char* kCurrentVersionKey = "\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr const char* kBiosQuery = "Select * from Win32_BIOS where PrimaryBIOS = true";
 constexpr const char* kMonitorQuery = "Select * from Win32_DesktopMonitor";
@@ -95,15 +93,15 @@ MachineDetails CollectMachineDetails(platform::Platform& p, std::string_view mac
     if (onStage) onStage(stage);
   };
   MachineDetails d;
-  if (connect == RegistryConnect::Always) mask |= kAlways;
+  if (connect == RegistryConnect::Always) mask |= kContentScanned;
 
   adminlib::TVktRegistry hklm(p, platform::kKeyRead);
   hklm.SetRootKey(platform::kHKeyLocalMachine);
   bool connected = false;
-  if (connect == RegistryConnect::Always || mask != kAlways) {
+  if (connect == RegistryConnect::Always || mask != kContentScanned) {
     d.RegistryTried = true;
     connected = hklm.Connect(unc);
-    mask = connected ? mask & ~kDisconnected : mask | kDisconnected;
+    mask = connected ? mask & ~kContentDisconnected : mask | kContentDisconnected;
   }
   d.DataContentFlag = mask;
   const platform::HKey root = hklm.RootKey();
@@ -114,43 +112,45 @@ MachineDetails CollectMachineDetails(platform::Platform& p, std::string_view mac
     versionOpen = version.OpenKeyReadOnly(kCurrentVersionKey);
   }
 
-  auto wanted = [&](std::uint32_t bit) { return (mask & bit) && !(mask & kDisconnected); };
-  const bool useWmi = (mask & kUseWMI) != 0;
+  auto wanted = [&](std::uint32_t bit) { return (mask & bit) && !(mask & kContentDisconnected); };
+  const bool useWmi = (mask & kContentUseWMI) != 0;
 
-  if (mask & kDescription) d.Description = ReadDescription(p, unc, connected, root);
-  if (wanted(kIPAddress)) {
+  if (mask & kContentDescription) d.Description = ReadDescription(p, unc, connected, root);
+  if (wanted(kContentIPAddress)) {
     report(DetailStage::ExtraInformation);
     if (!ResolveHostAddress(p, unc, &d.IPAddress)) d.IPAddress.clear();
   }
-  if (wanted(kTimeOfDay)) d.TimeOfDay = ReadTimeOfDay(p, unc);
+  if (wanted(kContentTimeOfDay)) d.TimeOfDay = ReadTimeOfDay(p, unc);
   if (versionOpen) {
-    if (wanted(kProductID)) d.ProductID = StringOrEmpty(version, "ProductId");
-    if (wanted(kOSVersion)) d.OSVersion = StringOrEmpty(version, "CurrentVersion");
-    if (wanted(kServicePack)) d.ServicePack = StringOrEmpty(version, "CSDVersion");
+    if (wanted(kContentProductID)) d.ProductID = StringOrEmpty(version, "ProductId");
+    if (wanted(kContentOSVersion)) d.OSVersion = StringOrEmpty(version, "CurrentVersion");
+    if (wanted(kContentServicePack)) d.ServicePack = StringOrEmpty(version, "CSDVersion");
     std::int32_t seconds = 0;
-    if (wanted(kInstallDate) && version.ReadIntegerEx("InstallDate", seconds)) {
+    if (wanted(kContentInstallDate) && version.ReadIntegerEx("InstallDate", seconds)) {
       // A DWORD of seconds: past 2038 it must not turn negative.
       d.InstallDate = adminlib::UnixTimeToDateTime(static_cast<std::uint32_t>(seconds));
     }
-    if (wanted(kBuildNumber)) {
+    if (wanted(kContentBuildNumber)) {
       d.BuildNumber = BuildNumberOfText(StringOrEmpty(version, "CurrentBuildNumber"));
     }
   }
-  if (wanted(kOSType)) adminlib::GetMachineTypeFromRoot(p, root, d.OSType);
-  if (wanted(kBIOSSerialNumber)) {
+  if (wanted(kContentOSType)) adminlib::GetMachineTypeFromRoot(p, root, d.OSType);
+  if (wanted(kContentBIOSSerialNumber)) {
     report(DetailStage::WmiInformation);
     d.BIOSSerialNumber = ReadWmiProperty(p, unc, kBiosQuery, "SerialNumber");
   }
-  if (wanted(kMonitorType)) d.MonitorType = ReadWmiProperty(p, unc, kMonitorQuery, "MonitorType");
-  if (wanted(kPhysicalMemory)) d.PhysicalMemory = ReadPhysicalMemory(p, unc, useWmi, root);
-  if (wanted(kMACAddress)) {
+  if (wanted(kContentMonitorType))
+    d.MonitorType = ReadWmiProperty(p, unc, kMonitorQuery, "MonitorType");
+  if (wanted(kContentPhysicalMemory)) d.PhysicalMemory = ReadPhysicalMemory(p, unc, useWmi, root);
+  if (wanted(kContentMACAddress)) {
     d.MACAddress =
         useWmi ? ReadWmiProperty(p, unc, kAdapterQuery, "MACAddress") : ReadTransportMac(p, unc);
   }
-  if (wanted(kComputerSystemProductName)) d.ComputerSystemProductName = ReadProductName(p, unc);
-  if (wanted(kProcessor)) d.Processor = ReadProcessors(p, root);
-  if (wanted(kCurrentUsers)) d.CurrentUsers = ReadCurrentUsers(p, unc);
-  if (wanted(kInstalledApps)) {
+  if (wanted(kContentComputerSystemProductName))
+    d.ComputerSystemProductName = ReadProductName(p, unc);
+  if (wanted(kContentProcessor)) d.Processor = ReadProcessors(p, root);
+  if (wanted(kContentCurrentUsers)) d.CurrentUsers = ReadCurrentUsers(p, unc);
+  if (wanted(kContentInstalledApps)) {
     report(DetailStage::InstalledApps);
     d.InstalledApps = ReadInstalledApps(p, root);
   }

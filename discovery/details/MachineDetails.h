@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "discovery/details/DataContent.h"
+#include "discovery/machines/DataContentFlag.h"
 #include "platform/Platform.h"
 
 namespace lw::discovery {
@@ -17,7 +17,7 @@ namespace lw::discovery {
 struct MachineDetails {
   /// The mask the scan used, with the disconnected bit set when the machine's registry could not
   /// be reached (a red machine) and cleared when it could.
-  std::uint32_t DataContentFlag = DataContent::kAlways;
+  std::uint32_t DataContentFlag = kContentScanned;
   /// Whether the registry connection was tried at all (not for a plain scan without details).
   bool RegistryTried = false;
 
@@ -39,7 +39,7 @@ struct MachineDetails {
   std::string CurrentUsers;
   std::string InstalledApps;  // one application per line, each ending with CR LF
 
-  bool Disconnected() const { return (DataContentFlag & DataContent::kDisconnected) != 0; }
+  bool Disconnected() const { return (DataContentFlag & kContentDisconnected) != 0; }
 };
 
 /// When the machine's registry is connected to decide whether it is red.

@@ -15,10 +15,9 @@
 namespace lw::discovery {
 namespace {
 
-using namespace DataContent;
 using platform::lab::Facility;
 
-constexpr std::uint32_t kAllWithoutWmi = kAllDetails & ~kUseWMI;
+constexpr std::uint32_t kAllWithoutWmi = kContentAllDetails & ~kContentUseWMI;
 
 platform::RegData Sz(const std::string& text) {
   platform::RegData data{platform::RegType::Sz, {text.begin(), text.end()}};
@@ -87,8 +86,8 @@ class MachineDetailsTest : public ::testing::Test {
 TEST_F(MachineDetailsTest, AReachableMachineCarriesEveryDetailItsSourcesHave) {
   SetValue("XP01", "SYSTEM\\CurrentControlSet\\Services\\LanmanServer\\Parameters", "srvcomment",
            Sz("Accounting desk"));
-  const MachineDetails d = Collect("\\\\XP01", kAllDetails);
-  EXPECT_EQ(d.DataContentFlag, kAllDetails);
+  const MachineDetails d = Collect("\\\\XP01", kContentAllDetails);
+  EXPECT_EQ(d.DataContentFlag, kContentAllDetails);
   EXPECT_FALSE(d.Disconnected());
   EXPECT_TRUE(d.RegistryTried);
   EXPECT_EQ(d.Description, "Accounting desk");
@@ -113,12 +112,13 @@ TEST_F(MachineDetailsTest, AReachableMachineCarriesEveryDetailItsSourcesHave) {
 }
 
 TEST_F(MachineDetailsTest, WithoutWmiMemoryAndMacComeFromRegistryAndTransports) {
-  const MachineDetails d = Collect("XP01", kPhysicalMemory | kMACAddress | kAlways);
+  const MachineDetails d =
+      Collect("XP01", kContentPhysicalMemory | kContentMACAddress | kContentScanned);
   EXPECT_EQ(d.PhysicalMemory, 527) << "0x1FEF0000 bytes / 1 MB + 16.5, in MB";
   EXPECT_EQ(d.MACAddress, "00-0C-29-A1-B2-C3");
   EXPECT_EQ(platform_->lab->Counts("XP01")[Facility::Wmi], 0u);
   // VISTA01 reports one transport only: nothing to choose from.
-  EXPECT_EQ(Collect("VISTA01", kMACAddress).MACAddress, "");
+  EXPECT_EQ(Collect("VISTA01", kContentMACAddress).MACAddress, "");
 }
 
 TEST_F(MachineDetailsTest, WmiDetailsHoldTheTextOfWhatWentWrong) {
@@ -132,7 +132,7 @@ TEST_F(MachineDetailsTest, WmiDetailsHoldTheTextOfWhatWentWrong) {
       {"ADMINPC", "<Item not available>"},                // WMI without these classes
   };
   for (const Case& c : cases) {
-    const MachineDetails d = Collect(c.machine, kAllDetails);
+    const MachineDetails d = Collect(c.machine, kContentAllDetails);
     EXPECT_FALSE(d.Disconnected()) << c.machine;
     EXPECT_EQ(d.BIOSSerialNumber, c.text) << c.machine;
     EXPECT_EQ(d.MonitorType, c.text) << c.machine;
@@ -142,7 +142,7 @@ TEST_F(MachineDetailsTest, WmiDetailsHoldTheTextOfWhatWentWrong) {
     EXPECT_NE(d.OSVersion, "") << c.machine << ": the registry details do not suffer";
     // The text is the library's last error too.
     adminlib::SetLastErrorText("before", false, 1);
-    Collect(c.machine, kMonitorType);
+    Collect(c.machine, kContentMonitorType);
     EXPECT_EQ(adminlib::GetLastErrorText(), c.text) << c.machine;
     EXPECT_EQ(adminlib::GetLastErrorCode(), adminlib::kVktErrorOwnText);
   }
@@ -150,16 +150,16 @@ TEST_F(MachineDetailsTest, WmiDetailsHoldTheTextOfWhatWentWrong) {
 
 TEST_F(MachineDetailsTest, WmiWithoutAPlatformFacilityIsNotAvailable) {
   platform_->wmi.reset();
-  EXPECT_EQ(Collect("XP01", kBIOSSerialNumber).BIOSSerialNumber, kWmiNotAvailable);
+  EXPECT_EQ(Collect("XP01", kContentBIOSSerialNumber).BIOSSerialNumber, kWmiNotAvailable);
 }
 
 TEST_F(MachineDetailsTest, UnreachableOrUnmanageableMachinesAreRedWithoutDetails) {
   // OFFLINE01 is off the network, XP02 does not run its remote registry, and the program's
   // identity is no administrator of LOCKED01.
   for (const char* machine : {"OFFLINE01", "XP02", "LOCKED01"}) {
-    const MachineDetails d = Collect(machine, kAllDetails);
+    const MachineDetails d = Collect(machine, kContentAllDetails);
     EXPECT_TRUE(d.Disconnected()) << machine;
-    EXPECT_EQ(d.DataContentFlag, kAllDetails | kDisconnected) << machine;
+    EXPECT_EQ(d.DataContentFlag, kContentAllDetails | kContentDisconnected) << machine;
     EXPECT_EQ(d.IPAddress, "") << machine;
     EXPECT_EQ(d.OSVersion, "") << machine;
     EXPECT_EQ(d.BIOSSerialNumber, "") << machine;
@@ -178,11 +178,12 @@ TEST_F(MachineDetailsTest, TheRegistryIsConnectedOnlyWhenDetailsAreAskedOrAlways
     std::uint32_t flag;
   };
   const Case cases[] = {
-      {kAlways, RegistryConnect::WhenDetailsAsked, false, kAlways},  // never red
-      {kAlways | kUseWMI, RegistryConnect::WhenDetailsAsked, true,
-       kAlways | kUseWMI | kDisconnected},
-      {0, RegistryConnect::Always, true, kAlways | kDisconnected},
-      {kAlways | kDisconnected, RegistryConnect::Always, true, kAlways | kDisconnected},
+      {kContentScanned, RegistryConnect::WhenDetailsAsked, false, kContentScanned},  // never red
+      {kContentScanned | kContentUseWMI, RegistryConnect::WhenDetailsAsked, true,
+       kContentScanned | kContentUseWMI | kContentDisconnected},
+      {0, RegistryConnect::Always, true, kContentScanned | kContentDisconnected},
+      {kContentScanned | kContentDisconnected, RegistryConnect::Always, true,
+       kContentScanned | kContentDisconnected},
   };
   for (const Case& c : cases) {
     platform_->lab->ResetCounts();
@@ -192,13 +193,14 @@ TEST_F(MachineDetailsTest, TheRegistryIsConnectedOnlyWhenDetailsAreAskedOrAlways
     EXPECT_EQ(platform_->lab->Counts("OFFLINE01")[Facility::Registry] > 0, c.tried) << c.mask;
   }
   // A red mark of an earlier scan goes when the registry answers again.
-  EXPECT_EQ(Collect("XP01", kAlways | kDisconnected, RegistryConnect::Always).DataContentFlag,
-            kAlways);
+  EXPECT_EQ(Collect("XP01", kContentScanned | kContentDisconnected, RegistryConnect::Always)
+                .DataContentFlag,
+            kContentScanned);
 }
 
 TEST_F(MachineDetailsTest, ADescriptionIsAskedForEvenOfARedMachine) {
   platform_->lab->ResetCounts();
-  const MachineDetails d = Collect("OFFLINE01", kDescription | kAlways);
+  const MachineDetails d = Collect("OFFLINE01", kContentDescription | kContentScanned);
   EXPECT_TRUE(d.Disconnected());
   EXPECT_EQ(d.Description, "");
   EXPECT_EQ(platform_->lab->Counts("OFFLINE01")[Facility::Registry], 2u) << "a second attempt";
@@ -210,10 +212,10 @@ TEST_F(MachineDetailsTest, StagesAreReportedBeforeTheSlowSteps) {
     std::vector<DetailStage> stages;
   };
   const Case cases[] = {
-      {kAllDetails,
+      {kContentAllDetails,
        {DetailStage::ExtraInformation, DetailStage::WmiInformation, DetailStage::InstalledApps}},
-      {kIPAddress | kMonitorType, {DetailStage::ExtraInformation}},
-      {kAlways, {}},
+      {kContentIPAddress | kContentMonitorType, {DetailStage::ExtraInformation}},
+      {kContentScanned, {}},
   };
   for (const Case& c : cases) {
     std::vector<DetailStage> stages;
@@ -237,7 +239,7 @@ TEST_F(MachineDetailsTest, CurrentVersionValuesAreConverted) {
 
   for (const char* text : {"0", "n/a"}) {
     SetValue("XP01", key, "CurrentBuildNumber", Sz(text));
-    EXPECT_FALSE(Collect("XP01", kBuildNumber).BuildNumber.has_value()) << text;
+    EXPECT_FALSE(Collect("XP01", kContentBuildNumber).BuildNumber.has_value()) << text;
   }
 }
 
@@ -248,7 +250,7 @@ TEST_F(MachineDetailsTest, ProcessorsAreListedInRegistryOrder) {
   SetValue("XP01", key + "0", "VendorIdentifier", Sz("GenuineIntel"));
   SetValue("XP01", key + "0", "Identifier", Sz("x86 Family 15 Model 2 Stepping 9"));
   SetValue("XP01", key + "1", "~MHz", Dword(1866));
-  EXPECT_EQ(Collect("XP01", kProcessor).Processor,
+  EXPECT_EQ(Collect("XP01", kContentProcessor).Processor,
             "~MHz: 2800 Intel(R) Pentium(R) 4 CPU 2.80GHz (GenuineIntel), x86 Family 15 Model 2 "
             "Stepping 9, ~MHz: 1875  (), ");
 }
@@ -260,26 +262,26 @@ TEST_F(MachineDetailsTest, InstalledAppsLeaveOutEntriesWithoutADisplayName) {
   SetValue("XP01", key + "Notepad++", "DisplayName", Sz(" Notepad++ "));
   SetValue("XP01", key + "Viewer", "DisplayName", Sz("Viewer"));
   SetValue("XP01", key + "Viewer", "DisplayVersion", Sz(""));
-  EXPECT_EQ(Collect("XP01", kInstalledApps).InstalledApps,
+  EXPECT_EQ(Collect("XP01", kContentInstalledApps).InstalledApps,
             "Contoso Ledger 4.2 (4.2.1)\r\nNotepad++\r\nViewer ()\r\n");
 }
 
 TEST_F(MachineDetailsTest, OsTypeFollowsPcmciaAndTheProductType) {
-  EXPECT_EQ(Collect("XP01", kOSType).OSType, "Laptop");  // Pcmcia starts at boot
-  EXPECT_EQ(Collect("VISTA01", kOSType).OSType, "Workstation");
+  EXPECT_EQ(Collect("XP01", kContentOSType).OSType, "Laptop");  // Pcmcia starts at boot
+  EXPECT_EQ(Collect("VISTA01", kContentOSType).OSType, "Workstation");
   SetValue("VISTA01", "SYSTEM\\CurrentControlSet\\Control\\ProductOptions", "ProductType",
            Sz("ServerNT"));
-  EXPECT_EQ(Collect("VISTA01", kOSType).OSType, "Server");
+  EXPECT_EQ(Collect("VISTA01", kContentOSType).OSType, "Server");
   DeleteKey("VISTA01", "SYSTEM\\CurrentControlSet\\Services\\Pcmcia");
-  EXPECT_EQ(Collect("VISTA01", kOSType).OSType, "") << "no Pcmcia service: no type";
+  EXPECT_EQ(Collect("VISTA01", kContentOSType).OSType, "") << "no Pcmcia service: no type";
 }
 
 TEST_F(MachineDetailsTest, CurrentUsersLeaveOutTheHiddenAccountsInAnyCase) {
   // A domain account "itsadm" logged on to XP01 instead of jsmith.
   Load({{"\"accounts\": [", R"("accounts": [{ "name": "itsadm", "rid": 1300, "type": "user" },)"},
         {R"("interactiveUser": "CORP\\jsmith")", R"("interactiveUser": "CORP\\itsadm")"}});
-  EXPECT_EQ(Collect("XP01", kCurrentUsers).CurrentUsers, "");
-  EXPECT_EQ(Collect("W2K01", kCurrentUsers).CurrentUsers, "jsmith");
+  EXPECT_EQ(Collect("XP01", kContentCurrentUsers).CurrentUsers, "");
+  EXPECT_EQ(Collect("W2K01", kContentCurrentUsers).CurrentUsers, "jsmith");
 }
 
 }  // namespace
