@@ -12,6 +12,7 @@
 
 #include "app/cli/DefinitionAccess.h"
 #include "app/cli/InterruptWatcher.h"
+#include "app/cli/LabPlatform.h"
 #include "app/cli/MachineQueue.h"
 #include "app/cli/OutputFiles.h"
 #include "app/cli/RunPrinter.h"
@@ -45,19 +46,6 @@ std::string WithLineBreaks(std::string_view text) {
   for (char& c : shown)
     if (c == '\r') c = '\n';
   return shown;
-}
-
-std::shared_ptr<platform::Platform> OpenPlatform(const CliContext& context) {
-  std::shared_ptr<platform::Platform> platform;
-  try {
-    platform = platform::CreatePlatform(
-        {context.global.labFolder, context.global.configFolder, context.commandLine});
-  } catch (const std::exception& error) {
-    throw UsageError(std::string("the lab does not load: ") + error.what());
-  }
-  if (!platform->registry)
-    throw UsageError("no lab to run on: give --lab DIR or set LINKWRIGHT_LAB");
-  return platform;
 }
 
 /// The queue the options describe; the keyword of a re-apply comes from its list.
@@ -160,7 +148,7 @@ int RunAction(CliContext& context, const ActionOptions& options) {
     throw UsageError(options.resultsFile + ": unknown results format (use .sti, .csv or .json)");
   if (options.overrides.threads) ApplyOverrides({}, options.overrides);  // checks the range early
 
-  const std::shared_ptr<platform::Platform> platform = OpenPlatform(context);
+  const std::shared_ptr<platform::Platform> platform = OpenLabPlatform(context);
   platform::SetDefaultPlatform(platform);
   const std::filesystem::path programFolder =
       ResolveProgramFolder(context.global.programFolder, context.commandLine);

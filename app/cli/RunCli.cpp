@@ -17,6 +17,7 @@
 #include "app/cli/DefinitionCommands.h"
 #include "app/cli/LabCommand.h"
 #include "app/cli/QueueCommand.h"
+#include "app/cli/ScanCommand.h"
 #include "app/cli/TreeCommand.h"
 #include "app/results/RunTables.h"
 #include "app/settings/ProgramSettings.h"
@@ -221,6 +222,73 @@ void AddTreeCommand(CLI::App& app, Command& chosen, CliContext& context) {
   });
 }
 
+void AddScanCommands(CLI::App& app, Command& chosen, CliContext& context) {
+  CLI::App* group =
+      app.add_subcommand("scan",
+                         "Find machines on the network and write them to a machine file (.nml), "
+                         "as the machine tree's scan commands do")
+          ->fallthrough()
+          ->require_subcommand(1);
+  group->footer(
+      "The scan runs on one thread; a progress line is drawn on a terminal. Ctrl-C stops after "
+      "the machine at hand (what was written is kept); a second Ctrl-C abandons that machine. "
+      "Exit codes: 0 the scan ran to its end, 1 it was stopped or found nothing (a machine file "
+      "is then left as it was), 2 bad usage or unreadable input, 3 the machine file could not "
+      "be written.\n");
+  const auto add = [&](const std::string& name, const std::string& help, ScanKind kind) {
+    auto options = std::make_shared<ScanOptions>();
+    options->kind = kind;
+    CLI::App* command = group->add_subcommand(name, help)->fallthrough();
+    command->add_option("--in", options->inFile,
+                        "A machine file to merge the scan into (and to write back without "
+                        "--out)");
+    command->add_option("--out", options->outFile,
+                        "Write the machines here (without --in and --out the tree is printed)");
+    command->add_option("--options", options->options,
+                        "Details to collect, comma-separated: all, none, or any of " +
+                            DetailOptionNames() +
+                            " (any letter case; BIOSSerialNumber, MonitorType and "
+                            "ComputerSystemProductName turn UseWMI on). Default: the stored "
+                            "\"Options\" preference, none at first start");
+    command->add_option("--provider", options->provider,
+                        "The network provider (default: the LAN Manager provider's name)");
+    command->callback([&chosen, &context, options] {
+      chosen = [&context, options] { return RunScan(context, *options); };
+    });
+    return std::make_pair(command, options);
+  };
+  add("network",
+      "The whole network: every provider, domain and machine of the browse list; the machines "
+      "found replace those of the file",
+      ScanKind::Network);
+  auto [domain, domainOptions] =
+      add("domain",
+          "One domain: its machines replace the file's machines of that domain, one at a time; "
+          "other domains and machines that left the network stay",
+          ScanKind::Domain);
+  domain->add_option("NAME", domainOptions->domain, "The domain or workgroup")->required();
+  auto [range, rangeOptions] =
+      add("range",
+          "An IPv4 address range, octet by octet: each address with a reverse name gives a "
+          "machine (its first label, upper-cased); the machines found replace the file's",
+          ScanKind::Range);
+  range->add_option("FROM", rangeOptions->from, "First address")->required();
+  range->add_option("TO", rangeOptions->to, "Last address")->required();
+  rangeOptions->domain = kDefaultDomain;
+  range->add_option("--domain", rangeOptions->domain, "Domain the machines are recorded in")
+      ->capture_default_str();
+  range->add_option("--ignore", rangeOptions->ignore, "Addresses not to look up")->delimiter(',');
+  auto [fetch, fetchOptions] =
+      add("fetch",
+          "Add the machines of a domain (or of every domain of the provider) that the file "
+          "lacks, and list what was fetched",
+          ScanKind::Fetch);
+  fetch->add_option("DOMAIN", fetchOptions->domain,
+                    "The domain (default: every domain of the provider)");
+  fetch->add_option("--days", fetchOptions->days,
+                    "Also rescan the known machines scanned more than N days ago");
+}
+
 void AddLabCommands(CLI::App& app, Command& chosen, CliContext& context) {
   CLI::App* group =
       app.add_subcommand("lab", "Simulated networks")->fallthrough()->require_subcommand(1);
@@ -278,6 +346,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   AddQueueCommands(app, chosen, context);
   AddLabCommands(app, chosen, context);
   AddTreeCommand(app, chosen, context);
+  AddScanCommands(app, chosen, context);
 
   std::vector<const char*> argv;
   for (const std::string& arg : args)

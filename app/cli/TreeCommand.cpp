@@ -34,6 +34,13 @@ nlohmann::ordered_json NodeJson(const MachineTree& tree, NodeId id) {
 
 }  // namespace
 
+nlohmann::ordered_json TreeJson(const MachineTree& tree) {
+  nlohmann::ordered_json roots = nlohmann::ordered_json::array();
+  for (const NodeId root : tree.Roots())
+    roots.push_back(NodeJson(tree, root));
+  return roots;
+}
+
 void LoadMachineFile(discovery::MachineTable& table, const std::string& file) {
   try {
     const auto guard = table.Guard();
@@ -53,12 +60,9 @@ int PrintMachineTree(CliContext& context, const TreeOptions& options) {
                 << '\n';
     return kExitSuccess;
   }
-  nlohmann::ordered_json roots = nlohmann::ordered_json::array();
-  for (const NodeId root : tree.Roots())
-    roots.push_back(NodeJson(tree, root));
   context.out << nlohmann::ordered_json{{"file", options.file},
                                         {"machines", table.Count()},
-                                        {"tree", std::move(roots)}}
+                                        {"tree", TreeJson(tree)}}
                      .dump(2)
               << '\n';
   return kExitSuccess;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "app/cli/CliContext.h"
 #include "discovery/machines/MachineTable.h"
+#include "discovery/tree/MachineTree.h"
 
 // tree: prints a machine file (.nml) as the machine tree shows it.
 namespace lw::app::cli {
@@ -15,6 +18,9 @@ struct TreeOptions {
 /// Replaces the table's records with the machine file's. Throws UsageError naming the file when
 /// it cannot be read or is not a machine list.
 void LoadMachineFile(discovery::MachineTable& table, const std::string& file);
+
+/// The tree's nodes as JSON: caption, kind, value, and for machines their ID and red mark.
+nlohmann::ordered_json TreeJson(const discovery::MachineTree& tree);
 
 int PrintMachineTree(CliContext& context, const TreeOptions& options);
 

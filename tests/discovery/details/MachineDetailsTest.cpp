@@ -10,6 +10,7 @@
 #include "discovery/details/WmiDetail.h"
 #include "platform/lab/Lab.h"
 #include "tables/DateTime.h"
+#include "tests/discovery/FixtureLab.h"
 #include "tests/support/TestSupport.h"
 
 namespace lw::discovery {
@@ -38,17 +39,8 @@ class MachineDetailsTest : public ::testing::Test {
 
   /// Reloads the lab with the first occurrence of each text in lab.json replaced.
   void Load(const std::vector<std::pair<std::string, std::string>>& replacements = {}) {
-    const auto parent = temp_.path() / ("lab" + std::to_string(++loads_));
-    std::filesystem::create_directories(parent);
-    const auto folder = lw::test::CopyFixture("lab-basic", parent);
-    std::string json = lw::test::ReadText(folder / "lab.json");
-    for (const auto& [from, to] : replacements)
-      json.replace(json.find(from), from.size(), to);
-    lw::test::WriteText(folder / "lab.json", json);
-    platform::PlatformOptions options;
-    options.labFolder = folder.string();
-    options.configFolder = (temp_.path() / "config").string();
-    platform_ = platform::CreatePlatform(options);
+    platform_ = test::LoadFixtureLab(temp_.path() / ("lab" + std::to_string(++loads_)),
+                                     temp_.path() / "config", replacements);
   }
 
   /// Writes a value into HKEY_LOCAL_MACHINE of the machine, creating the key.

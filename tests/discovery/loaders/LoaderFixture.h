@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,55 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/run/OwnerThread.h"
 #include "discovery/loaders/TreeLoaderControl.h"
 #include "discovery/tree/TreeText.h"
 #include "platform/Platform.h"
 #include "platform/lab/Lab.h"
+#include "tests/discovery/FixtureLab.h"
 #include "tests/support/TestSupport.h"
 
 namespace lw::discovery::test {
-
-/// The owner thread of the tests: tasks posted by loaders run when the test drains them.
-class OwnerQueue {
- public:
-  void Post(std::function<void()> task) {
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    wake_.notify_one();
-  }
-  /// Runs tasks until `done` holds.
-  void RunUntil(const std::function<bool()>& done) {
-    while (!done()) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !tasks_.empty(); });
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-  }
-  void RunPending() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(mutex_);
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
-};
 
 /// What the owner was told.
 struct RecordingView : TreeLoaderView {
@@ -86,17 +44,8 @@ class LoaderTest : public ::testing::Test {
  protected:
   /// Each pair replaces the first occurrence of a text in lab.json.
   void Load(const std::vector<std::pair<std::string, std::string>>& replacements = {}) {
-    const auto parent = temp_.path() / ("lab" + std::to_string(++loads_));
-    std::filesystem::create_directories(parent);
-    const auto folder = lw::test::CopyFixture("lab-basic", parent);
-    std::string json = lw::test::ReadText(folder / "lab.json");
-    for (const auto& [from, to] : replacements)
-      json.replace(json.find(from), from.size(), to);
-    lw::test::WriteText(folder / "lab.json", json);
-    platform::PlatformOptions options;
-    options.labFolder = folder.string();
-    options.configFolder = (temp_.path() / "config").string();
-    platform_ = platform::CreatePlatform(options);
+    platform_ = LoadFixtureLab(temp_.path() / ("lab" + std::to_string(++loads_)),
+                               temp_.path() / "config", replacements);
   }
 
   void SetUp() override {
@@ -153,7 +102,7 @@ class LoaderTest : public ::testing::Test {
   MachineTable table_;
   MachineTree tree_;
   FilterConditions filter_;
-  OwnerQueue owner_;
+  app::TaskQueue owner_;
   RecordingView view_;
   std::unique_ptr<TreeLoaderControl> control_;
   double now_ = 46000.5;  // 2025-12-09 12:00

@@ -40,8 +40,7 @@ class LoaderStopTest : public LoaderTest, public ::testing::WithParamInterface<K
       case Kind::Network:
         return std::make_unique<TLoadDataSetThread>(context);
       case Kind::Domain:
-        return std::make_unique<TLoadSpecificDomainDataSetThread>(context, kWindowsNetwork,
-                                                                  "CORP");
+        return std::make_unique<TLoadSpecificDomainDataSetThread>(context, kWindowsNetwork, "CORP");
       case Kind::Range:
         return std::make_unique<TLoadViaIPRangeDataSetThread>(context, kWindowsNetwork, "CORP",
                                                               "10.20.0.1", "10.20.0.20", Names{});
