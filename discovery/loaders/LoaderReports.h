@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ struct LoaderSummary {
   /// the table was left as it was; `error` says why.
   bool nothingFound = false;
   std::string error;
+  /// Batches of changed record IDs posted to the owner.
+  std::size_t batchesPosted = 0;
   /// Names the network gave that are not valid machine names, each with why; left out.
   std::vector<std::string> refusedNames;
 };

@@ -35,6 +35,7 @@ void TBaseDataSetThread::Run(std::shared_ptr<LoaderReports> reports) {
     summary_.error = error.what();
   }
   batch_->Flush();
+  summary_.batchesPosted = batch_->BatchesPosted();
   summary_.stopped = summary_.stopped || StopRequested();
   summary_.total = total_;
   reports_->Finished(summary_);

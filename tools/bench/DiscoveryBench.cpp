@@ -1,6 +1,7 @@
 // Measures the machine tree's data side on a generated table: building the tree of many machines
 // with all their details, bringing it up to date for a batch of changed machines, and saving,
-// loading and merging the machine file (.nml).
+// loading and merging the machine file (.nml). Then scans a generated lab with every detail
+// option: machines per second, round trips per machine and batches posted to the owner.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -10,8 +11,15 @@
 #include <filesystem>
 #include <string>
 
+#include "app/run/OwnerThread.h"
+#include "discovery/loaders/TLoadDataSetThread.h"
+#include "discovery/loaders/TreeLoaderControl.h"
 #include "discovery/tree/TreeBuilder.h"
+#include "platform/Platform.h"
+#include "platform/lab/Lab.h"
 #include "tables/DateTime.h"
+#include "tools/labgen/LabGenerator.h"
+#include "tools/labgen/LabSettings.h"
 
 namespace lw::bench {
 namespace {
@@ -63,6 +71,82 @@ discovery::MachineRecord GeneratedMachine(int index, int domains, int apps) {
   return r;
 }
 
+/// Counts what the owner hears of a loader.
+class CountingView : public discovery::TreeLoaderView {
+ public:
+  void LoaderEnded(const discovery::TBaseDataSetThread&,
+                   const discovery::LoaderSummary& ended) override {
+    summary = ended;
+  }
+  discovery::LoaderSummary summary;
+};
+
+/// Scans the whole network of a generated lab of `machines` computers (calls instant) with every
+/// detail option and prints what it cost.
+void ScanGeneratedLab(int machines, const std::filesystem::path& scratch) {
+  labgen::LabSettings settings;
+  settings.machines = machines;
+  settings.timeScale = 0;
+  const std::filesystem::path folder = scratch / "lab";
+  Timer timer;
+  labgen::GenerateLab(settings, folder);
+  const std::string generate = timer.Text();
+
+  platform::PlatformOptions options;
+  options.labFolder = folder.string();
+  options.configFolder = (scratch / "config").string();
+  timer = Timer();
+  const std::shared_ptr<platform::Platform> platform = platform::CreatePlatform(options);
+  platform::SetDefaultPlatform(platform);
+  const std::string load = timer.Text();
+
+  discovery::MachineTable table;
+  discovery::MachineTree tree;
+  const discovery::FilterConditions noFilter;
+  app::TaskQueue owner;
+  CountingView view;
+  platform->lab->ResetCounts();
+  timer = Timer();
+  const auto began = Clock::now();
+  {
+    discovery::TreeLoaderControl control(
+        table, tree, noFilter,
+        [&owner](std::function<void()> task) { owner.Post(std::move(task)); }, view);
+    control.Start(std::make_unique<discovery::TLoadDataSetThread>(
+        discovery::LoaderContext{*platform, table, discovery::kContentAllDetails, {}}));
+    owner.RunUntil([&] { return !control.IsThreadRunning(); });
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  const std::string scan = timer.Text();
+
+  const discovery::LoaderSummary& s = view.summary;
+  const double written = std::max(1, s.written);
+  std::size_t red = 0;
+  {
+    const auto guard = table.Guard();
+    for (std::size_t row = 0; row < table.Count(); ++row)
+      red += (table.FlagsAt(row) & discovery::kContentDisconnected) ? 1 : 0;
+  }
+  const platform::lab::CallCounts calls = platform->lab->TotalCounts();
+  std::printf("generate the lab              %s  (%d machines)\n", generate.c_str(), machines);
+  std::printf("load the lab                  %s\n", load.c_str());
+  std::printf("scan the network, all options %s  (%d of %d machines written, %zu red)\n",
+              scan.c_str(), s.written, s.total, red);
+  std::printf("machines per second           %.0f  (round trips instant)\n", s.written / seconds);
+  std::printf("round trips per machine       %.1f  (browse walk %llu calls in all)\n",
+              static_cast<double>(calls.Total()) / written,
+              static_cast<unsigned long long>(platform->lab->BrowseCalls()));
+  for (std::size_t f = 0; f < platform::lab::kFacilityCount; ++f) {
+    if (calls.calls[f] == 0) continue;
+    std::printf("  %-27s %.1f\n",
+                platform::lab::FacilityName(static_cast<platform::lab::Facility>(f)),
+                static_cast<double>(calls.calls[f]) / written);
+  }
+  std::printf("batches posted to the owner   %zu  (%.0f machines a batch)\n", s.batchesPosted,
+              written / static_cast<double>(std::max<std::size_t>(1, s.batchesPosted)));
+  std::printf("tree after the scan           %zu nodes\n", tree.NodeCount());
+}
+
 }  // namespace
 }  // namespace lw::bench
 
@@ -72,6 +156,7 @@ int main(int argc, char** argv) {
   int domains = 40;
   int apps = 20;
   int batch = 500;
+  int scanMachines = 10000;
   CLI::App app{"Times the machine tree and the machine file on a generated table.",
                "linkwright-discovery-bench"};
   app.add_option("--machines", machines, "Machines in the table")->capture_default_str();
@@ -79,8 +164,12 @@ int main(int argc, char** argv) {
   app.add_option("--apps", apps, "Installed applications per machine")->capture_default_str();
   app.add_option("--batch", batch, "Machines changed in the incremental update")
       ->capture_default_str();
+  app.add_option("--scan-machines", scanMachines,
+                 "Machines of the generated lab scanned with every option (0: no scan; the lab "
+                 "takes about 0.8 MB of disk a machine while the benchmark runs)")
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
-  if (machines < 1 || domains < 1 || apps < 0 || batch < 0) {
+  if (machines < 1 || domains < 1 || apps < 0 || batch < 0 || scanMachines < 0) {
     std::fprintf(stderr, "linkwright-discovery-bench: counts must be positive\n");
     return 2;
   }
@@ -150,7 +239,6 @@ int main(int argc, char** argv) {
   timer = bench::Timer();
   discovery::BuildTree(loaded, loadedTree, {});
   const std::string buildMerged = timer.Text();
-  std::filesystem::remove_all(scratch);
 
   std::printf("machines                      %d (%d domains, %d installed apps each)\n", machines,
               domains, apps);
@@ -165,5 +253,8 @@ int main(int argc, char** argv) {
               loaded.Count());
   std::printf("build the tree of the merge   %s  (%zu nodes)\n", buildMerged.c_str(),
               loadedTree.NodeCount());
+  std::fflush(stdout);
+  if (scanMachines > 0) bench::ScanGeneratedLab(scanMachines, scratch);
+  std::filesystem::remove_all(scratch);
   return 0;
 }
