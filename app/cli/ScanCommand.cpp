@@ -214,30 +214,28 @@ int RunScan(CliContext& context, const ScanOptions& options) {
   MachineTree tree;
   const FilterConditions noFilter;
   ScanView view(context.err, context.progressBar);
+  // Declared last: on the way out it waits for a loader abandoned by a second Ctrl-C, after the
+  // machine file is written.
+  TreeLoaderControl control(
+      table, tree, noFilter, [&owner](std::function<void()> task) { owner.Post(std::move(task)); },
+      view);
+  control.Start(std::move(loader));
   {
-    TreeLoaderControl control(
-        table, tree, noFilter,
-        [&owner](std::function<void()> task) { owner.Post(std::move(task)); }, view);
-    control.Start(std::move(loader));
-    {
-      InterruptWatcher watcher([&](int count) {
-        owner.Post([&, count] {
-          view.Clear();
-          if (count == 1) {
-            context.err << "Stopping after the machine at hand. Press Ctrl-C again to abandon "
-                           "it.\n";
-            control.CancelThread(LoaderStop::Normal);
-          } else if (count == 2) {
-            context.err << "Stopping hard: the machine at hand is abandoned.\n";
-            control.CancelThread(LoaderStop::Hard);
-          }
-        });
+    InterruptWatcher watcher([&](int count) {
+      owner.Post([&, count] {
+        view.Clear();
+        if (count == 1) {
+          context.err << "Stopping after the machine at hand. Press Ctrl-C again to abandon it.\n";
+          control.CancelThread(LoaderStop::Normal);
+        } else if (count == 2) {
+          context.err << "Stopping hard: the machine at hand is abandoned.\n";
+          control.CancelThread(LoaderStop::Hard);
+        }
       });
-      owner.RunUntil([&] { return !control.IsThreadRunning(); });
-    }
-    control.WaitForAbandonedLoaders();
-    owner.RunPending();
+    });
+    owner.RunUntil([&] { return !control.IsThreadRunning(); });
   }
+  owner.RunPending();
   view.Clear();
   const LoaderSummary& summary = view.Summary();
   const ScanFigures figures = Figures(table, fetchedSince);

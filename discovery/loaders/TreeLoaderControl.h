@@ -50,6 +50,8 @@ class TreeLoaderControl {
 
   /// Starts the loader; refused (false) while one runs.
   bool Start(std::unique_ptr<TBaseDataSetThread> loader);
+  /// Normal: the loader stops between machines and ends as usual. Hard: see above; waits for a
+  /// record write in progress, so the caller must not hold the table's lock.
   void CancelThread(LoaderStop stop);
   bool IsThreadRunning() const;
   /// The running loader, or null.
