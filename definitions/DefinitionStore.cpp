@@ -98,14 +98,18 @@ StoreResult MakeDefinitionFolder(const std::filesystem::path& programFolder) {
 
 StoreResult DefinitionStore::LoadShortcutDefinitions(bool readFiles) {
   if (readFiles) {
-    if (StoreResult made = MakeDefinitionFolder(programFolder_); !made.ok) return made;
+    unreadFrom_ = 0;
+    lastFailure_ = MakeDefinitionFolder(programFolder_);
+    if (!lastFailure_.ok) return lastFailure_;
     for (const DefinitionKind kind : kDefinitionKinds) {
       const auto file = DefinitionFile(programFolder_, kind);
       try {
         LoadCsvTable(TableOf(kind), ReadAnsiFile(file));
       } catch (const std::exception& e) {
-        return Failure(file, e.what());
+        lastFailure_ = Failure(file, e.what());
+        return lastFailure_;
       }
+      ++unreadFrom_;
     }
   }
 
@@ -134,6 +138,24 @@ StoreResult DefinitionStore::SaveShortcutDefinitions() const {
     } catch (const std::exception& e) {
       return Failure(file, e.what());
     }
+  }
+  return {};
+}
+
+std::string DefinitionStore::UnsafeSaveReason() const {
+  for (std::size_t index = unreadFrom_; index < kDefinitionKinds.size(); ++index) {
+    const auto file = DefinitionFile(programFolder_, kDefinitionKinds[index]);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) continue;
+    const std::string replaced = "; saving would replace the definitions it holds.";
+    if (file == lastFailure_.file)
+      return file.string() + " could not be read (" + lastFailure_.error + ")" + replaced +
+             " Repair or remove the file first.";
+    const std::string cause = lastFailure_.file.empty()
+                                  ? lastFailure_.error
+                                  : lastFailure_.file.string() + ": " + lastFailure_.error;
+    return file.string() + " was not read (" + cause + ")" + replaced +
+           " Restore the missing file first.";
   }
   return {};
 }

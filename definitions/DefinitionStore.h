@@ -63,6 +63,11 @@ class DefinitionStore {
   /// ends the call: that file keeps its old contents and later files are not written.
   StoreResult SaveShortcutDefinitions() const;
 
+  /// Why saving now would replace definitions the last load did not read: the file that failed
+  /// to load, when it exists, or a later file the failure left unread. Empty when the last load
+  /// read every file, or when the files it skipped do not exist.
+  std::string UnsafeSaveReason() const;
+
   /// True when a definition of `kind` is named exactly `name` (case-sensitive), the check that
   /// keeps names unique within a kind when one is added. The cursor does not move.
   bool HasDefinitionNamed(DefinitionKind kind, std::string_view name) const;
@@ -71,6 +76,9 @@ class DefinitionStore {
   std::filesystem::path programFolder_;
   std::array<tables::Table, 3> tables_;
   NameListRefill refill_;
+  /// The last load's failure; the files from `unreadFrom_` on were not read.
+  StoreResult lastFailure_{false, {}, "the definitions were not loaded"};
+  std::size_t unreadFrom_ = 0;
 };
 
 }  // namespace lw::definitions

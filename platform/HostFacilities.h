@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -24,5 +26,12 @@ void AddHostFacilities(Platform& platform, const std::filesystem::path& configFo
 
 /// Whether the standard error stream is a terminal a person watches.
 bool StandardErrorIsTerminal();
+/// Whether the standard input is a terminal a person types at.
+bool StandardInputIsTerminal();
+
+/// Reads one line from the terminal on standard input with echo turned off (for a password),
+/// after writing `prompt` to standard error; echo is back on when it returns. Nothing when the
+/// input ended or is not a terminal.
+std::optional<std::string> ReadLineWithoutEcho(std::string_view prompt);
 
 }  // namespace lw::platform

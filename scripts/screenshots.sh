@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes pictures of the main window (empty and with a queue of the demo lab), the settings
-# dialog on both tabs and the IP range dialog into docs/screenshots/. Needs no display: the
+# dialog on both tabs, the IP range dialog, the shortcut database window with its three editors
+# and the picker, and the alternate credentials dialogs into docs/screenshots/. Needs no display: the
 # windows are drawn on Qt's offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."

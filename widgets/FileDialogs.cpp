@@ -23,6 +23,9 @@ class QtFileDialogs : public FileDialogs {
     if (selectedFilter) *selectedFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().value(0);
   }
+  QString ExistingDirectory(QWidget* parent, const FileDialogRequest& request) override {
+    return QFileDialog::getExistingDirectory(parent, request.caption, request.directory);
+  }
 };
 
 std::shared_ptr<FileDialogs>& Installed() {

@@ -25,6 +25,8 @@ class FileDialogs {
   /// Asks before overwriting. `selectedFilter` (may be null) gets the filter chosen.
   virtual QString SaveFileName(QWidget* parent, const FileDialogRequest& request,
                                QString* selectedFilter) = 0;
+  /// A folder that exists (the request's filter and suffix are not used).
+  virtual QString ExistingDirectory(QWidget* parent, const FileDialogRequest& request) = 0;
 };
 
 /// Installs the answerer (null restores the Qt dialogs) and returns the previous one.

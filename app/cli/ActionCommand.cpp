@@ -27,6 +27,7 @@
 #include "app/settings/ProgramFolder.h"
 #include "app/settings/ProgramSettings.h"
 #include "definitions/DefinitionFields.h"
+#include "definitions/DefinitionRecord.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
 #include "platform/Platform.h"
@@ -94,7 +95,7 @@ void ChooseDefinition(const ActionOptions& options, const std::filesystem::path&
   request.shortcutName = options.definition;
   request.specialFolder = table.TextAt(*row, definitions::kShellSpecialFolder);
   request.definitionKind = static_cast<int>(kind);
-  request.definition = DefinitionRecordCopy(table, *row);
+  request.definition = definitions::DefinitionRecordCopy(table, *row);
 }
 
 constexpr std::string_view kFailedListExtension = ".fcl";

@@ -37,6 +37,11 @@ struct CliContext {
   std::ostream& err;
   /// Draw a progress bar on `err` (only when it is a terminal).
   bool progressBar = false;
+  /// Standard input (null: std::cin), and whether a person types at it.
+  std::istream* in = nullptr;
+  bool inputIsTerminal = false;
+
+  std::istream& input() const;
 };
 
 }  // namespace lw::app::cli

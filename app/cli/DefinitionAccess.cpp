@@ -51,15 +51,9 @@ void LoadDefinitionsForReading(definitions::DefinitionStore& store) {
 }
 
 void LoadDefinitionsForEditing(definitions::DefinitionStore& store) {
-  const definitions::StoreResult result = Load(store);
-  if (result.ok) return;
-  for (const DefinitionKind kind : definitions::kDefinitionKinds) {
-    const std::filesystem::path file = DefinitionFile(store.ProgramFolder(), kind);
-    if (std::filesystem::exists(file))
-      throw UsageError(result.file.string() + " is missing while " + file.string() +
-                       " exists; saving would empty the definitions not read. Restore the "
-                       "missing file first.");
-  }
+  Load(store);
+  if (const std::string unsafe = store.UnsafeSaveReason(); !unsafe.empty())
+    throw UsageError(unsafe);
 }
 
 void RequireStorable(std::string_view option, std::string_view value,
@@ -88,15 +82,6 @@ std::optional<std::size_t> FindDefinition(const definitions::DefinitionStore& st
     if (text && *text == name) return row;
   }
   return std::nullopt;
-}
-
-std::shared_ptr<const tables::Table> DefinitionRecordCopy(const tables::Table& table,
-                                                          std::size_t row) {
-  auto copy = std::make_shared<tables::Table>(table.FieldDefs());
-  copy->Append();
-  for (std::size_t field = 0; field < table.FieldCount(); ++field)
-    copy->FieldAt(field).SetValue(table.ValueAt(row, field));
-  return copy;
 }
 
 }  // namespace lw::app::cli

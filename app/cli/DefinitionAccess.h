@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +32,5 @@ void RequireStorable(std::string_view option, std::string_view value,
 std::optional<std::size_t> FindDefinition(const definitions::DefinitionStore& store,
                                           definitions::DefinitionKind kind, std::string_view name,
                                           std::string_view option = "--name");
-
-/// A table of the kind's fields holding a copy of `row`, current: what a run hands its workers.
-std::shared_ptr<const tables::Table> DefinitionRecordCopy(const tables::Table& table,
-                                                          std::size_t row);
 
 }  // namespace lw::app::cli

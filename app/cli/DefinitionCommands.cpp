@@ -11,8 +11,10 @@
 #include "app/cli/DefinitionAccess.h"
 #include "app/settings/ProgramFolder.h"
 #include "app/settings/SettingsRules.h"
+#include "definitions/DefinitionEditing.h"
 #include "definitions/DefinitionFields.h"
 #include "definitions/DemoDefinition.h"
+#include "platform/HostFacilities.h"
 
 namespace lw::app::cli {
 namespace {
@@ -191,12 +193,15 @@ int AddDefinition(CliContext& context, const DefinitionAddOptions& options) {
   LoadDefinitionsForEditing(store);
   // The same name again updates that definition, as the editor does for the current record.
   const std::optional<std::size_t> existing = FindDefinition(store, kind, fields.front().value);
-  if (existing)
-    table.MoveTo(*existing);
-  else
-    table.Append();
+  if (existing) table.MoveTo(*existing);
+  const defs::EditorMode mode = existing ? defs::EditorMode::Update : defs::EditorMode::Add;
+  defs::DefinitionValues values;
   for (const EditorField& field : fields)
-    table.FieldByName(field.field).SetAsString(field.value);
+    values[std::string(field.field)] = field.value;
+  const std::string refused = defs::CheckDefinitionValues(
+      table, kind, mode, values, defs::FolderExistsIn(*platform::CreateHostFiles()));
+  if (!refused.empty()) throw UsageError(refused);
+  defs::StoreDefinitionValues(table, mode, values);
   const std::string name = table.FieldByName(defs::kShortCutName).AsString();
   Save(store);
   if (!context.global.json) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "app/cli/ActionCommand.h"
 #include "app/cli/CliContext.h"
+#include "app/cli/CredentialCommands.h"
 #include "app/cli/DefinitionCommands.h"
 #include "app/cli/LabCommand.h"
 #include "app/cli/QueueCommand.h"
@@ -182,6 +184,42 @@ void AddDefinitionCommands(CLI::App& app, Command& chosen, CliContext& context) 
   });
 }
 
+void AddCredentialCommands(CLI::App& app, Command& chosen, CliContext& context) {
+  CLI::App* group =
+      app.add_subcommand("credentials",
+                         "List, add and remove the alternate credentials of domains (sealed "
+                         "for this user, as the window saves them)")
+          ->fallthrough()
+          ->require_subcommand(1);
+  CLI::App* list = group->add_subcommand("list", "Domain, user name and description of each entry")
+                       ->fallthrough();
+  list->callback([&chosen, &context] { chosen = [&context] { return ListCredentials(context); }; });
+
+  auto add = std::make_shared<CredentialAddOptions>();
+  CLI::App* addCommand =
+      group
+          ->add_subcommand("add",
+                           "Add a domain's credentials, or replace those it has. The password "
+                           "is asked without echo, or read as the first line of standard input")
+          ->fallthrough();
+  addCommand->add_option("DOMAIN", add->domain, "Domain or workgroup (stored in upper case)")
+      ->required();
+  addCommand->add_option("--user", add->userName, "User name, e.g. Administrator or CORP\\admin")
+      ->required();
+  addCommand->add_option("--description", add->description, "Free comment");
+  addCommand->callback([&chosen, &context, add] {
+    chosen = [&context, add] { return AddCredential(context, *add); };
+  });
+
+  auto domain = std::make_shared<std::string>();
+  CLI::App* removeCommand =
+      group->add_subcommand("remove", "Remove a domain's credentials")->fallthrough();
+  removeCommand->add_option("DOMAIN", *domain, "Domain or workgroup")->required();
+  removeCommand->callback([&chosen, &context, domain] {
+    chosen = [&context, domain] { return RemoveCredential(context, *domain); };
+  });
+}
+
 void AddQueueCommands(CLI::App& app, Command& chosen, CliContext& context) {
   CLI::App* group = app.add_subcommand("queue", "Build machine queue files (.mdf)")
                         ->fallthrough()
@@ -305,6 +343,14 @@ void AddLabCommands(CLI::App& app, Command& chosen, CliContext& context) {
   });
 }
 
+}  // namespace
+
+std::istream& CliContext::input() const {
+  return in ? *in : std::cin;
+}
+
+namespace {
+
 /// A script reading standard output learns of the error as of any other outcome.
 void PrintJsonError(std::ostream& out, std::string_view message) {
   out << nlohmann::ordered_json{{"error", message}, {"exitCode", kExitBadInput}}.dump(2) << '\n';
@@ -313,8 +359,8 @@ void PrintJsonError(std::ostream& out, std::string_view message) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           bool progressBar) {
-  CliContext context{{}, args, out, err, progressBar};
+           bool progressBar, std::istream* in, bool inputIsTerminal) {
+  CliContext context{{}, args, out, err, progressBar, in, inputIsTerminal};
   CLI::App app{
       "Linkwright's headless runner: creates and removes shortcuts on many machines "
       "of a (simulated) Windows network.",
@@ -343,6 +389,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                    kFetchVariablesKeyword, chosen, context);
   AddReapplyCommand(app, chosen, context);
   AddDefinitionCommands(app, chosen, context);
+  AddCredentialCommands(app, chosen, context);
   AddQueueCommands(app, chosen, context);
   AddLabCommands(app, chosen, context);
   AddTreeCommand(app, chosen, context);

@@ -1,57 +1,22 @@
 #include "app/settings/ProgramSettings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "app/settings/PreferenceText.h"
 #include "app/settings/SettingsRules.h"
 
 namespace lw::app {
 namespace {
 
-using platform::RegData;
-using platform::RegType;
-using platform::WinError;
-
-enum class ReadOutcome { Value, Missing, Failed };
-
-struct StoredText {
-  ReadOutcome outcome = ReadOutcome::Missing;
-  std::string text;
-};
-
-StoredText ReadText(platform::Preferences& preferences, std::string_view name) {
-  RegData data;
-  const WinError error = preferences.QueryValue(kSettingsKey, name, &data);
-  if (error == platform::kErrorFileNotFound) return {ReadOutcome::Missing, {}};
-  if (error != platform::kErrorSuccess) return {ReadOutcome::Failed, {}};
-  if (data.type != RegType::Sz && data.type != RegType::ExpandSz) return {ReadOutcome::Failed, {}};
-  // String data carries its terminator; whatever follows the first NUL is not part of the text.
-  const auto end = std::find(data.bytes.begin(), data.bytes.end(), std::uint8_t{0});
-  return {ReadOutcome::Value, std::string(data.bytes.begin(), end)};
-}
-
-std::optional<int> ParseDecimal(std::string_view text) {
-  // An optional sign, then digits only: no blanks, no hexadecimal.
-  const bool hasSign = !text.empty() && (text.front() == '+' || text.front() == '-');
-  if (text.size() <= (hasSign ? 1u : 0u)) return std::nullopt;
-  const char first = text[hasSign ? 1 : 0];
-  if (first < '0' || first > '9') return std::nullopt;
-  if (text.front() == '+') text.remove_prefix(1);
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 /// Reads one number into `target`, leaving it alone when the value is missing or not a number.
 bool ReadNumber(platform::Preferences& preferences, std::string_view name, int& target) {
-  const StoredText stored = ReadText(preferences, name);
-  if (stored.outcome == ReadOutcome::Failed) return false;
-  if (stored.outcome == ReadOutcome::Value) {
-    if (const auto number = ParseDecimal(stored.text)) target = *number;
+  const PreferenceText stored = ReadPreferenceText(preferences, kSettingsKey, name);
+  if (stored.outcome == PreferenceText::Outcome::Failed) return false;
+  if (stored.outcome == PreferenceText::Outcome::Value) {
+    if (const auto number = ParseDecimalText(stored.text)) target = *number;
   }
   return true;
 }
@@ -64,9 +29,9 @@ bool ReadFlag(platform::Preferences& preferences, std::string_view name, bool& t
 }
 
 bool ReadAll(platform::Preferences& preferences, ProgramSettings& settings) {
-  const StoredText file = ReadText(preferences, kEnumFileToLoadValue);
-  if (file.outcome == ReadOutcome::Failed) return false;
-  if (file.outcome == ReadOutcome::Value) settings.enumFileToLoad = file.text;
+  const PreferenceText file = ReadPreferenceText(preferences, kSettingsKey, kEnumFileToLoadValue);
+  if (file.outcome == PreferenceText::Outcome::Failed) return false;
+  if (file.outcome == PreferenceText::Outcome::Value) settings.enumFileToLoad = file.text;
   if (!ReadFlag(preferences, kEnableWorkDomainCheckValue, settings.enableWorkDomainCheck) ||
       !ReadFlag(preferences, kAlwaysPingValue, settings.alwaysPing) ||
       !ReadFlag(preferences, kCheckForAdminPrivilegeValue, settings.checkForAdminPrivilege) ||
@@ -80,12 +45,6 @@ bool ReadAll(platform::Preferences& preferences, ProgramSettings& settings) {
   if (!ReadNumber(preferences, kMultiThreadsValue, threads)) return false;
   settings.multiThreads = ClampThreadCount(threads);
   return true;
-}
-
-RegData TextData(std::string_view text) {
-  RegData data{RegType::Sz, {text.begin(), text.end()}};
-  data.bytes.push_back(0);
-  return data;
 }
 
 }  // namespace
@@ -116,7 +75,7 @@ std::string WriteProgramSettings(platform::Preferences& preferences,
       {kMultiThreadsValue, std::to_string(settings.multiThreads)},
   };
   for (const auto& [name, text] : values) {
-    if (preferences.SetValue(kSettingsKey, name, TextData(text)) != platform::kErrorSuccess) {
+    if (!WritePreferenceText(preferences, kSettingsKey, name, text)) {
       return std::string(kSettingsWriteErrorText);
     }
   }

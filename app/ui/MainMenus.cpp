@@ -34,19 +34,21 @@ MainMenus BuildMainMenus(QMainWindow& window, bool developer) {
 
   menus.settings = bar->addMenu(QStringLiteral("&Settings"));
   menus.manageSettings = menus.settings->addAction(QStringLiteral("&Manage Settings"));
-  menus.alternateCredentials = Later(menus.settings, "&Alternate Credentials");
+  menus.alternateCredentials = menus.settings->addAction(QStringLiteral("&Alternate Credentials"));
   menus.settings->addSeparator();
   menus.alwaysOnTop = menus.settings->addAction(QStringLiteral("Always on &top"));
   menus.alwaysOnTop->setCheckable(true);
 
   menus.database = bar->addMenu(QStringLiteral("&Database"));
-  Later(menus.database, "&Add/Edit ShortCut Information [Normal]");
-  Later(menus.database, "&Add/Edit ShortCut Information [File Copy]");
-  Later(menus.database, "&Add/Edit ShortCut Information [Directory Copy]");
+  menus.definitionDatabase = {
+      menus.database->addAction(QStringLiteral("&Add/Edit ShortCut Information [Normal]")),
+      menus.database->addAction(QStringLiteral("&Add/Edit ShortCut Information [File Copy]")),
+      menus.database->addAction(QStringLiteral("&Add/Edit ShortCut Information [Directory Copy]"))};
 
   menus.liveUpdate = bar->addMenu(QStringLiteral("&Live Update"));
-  Later(menus.liveUpdate, "&Check For Updates - Current Version 2.0.30.5");
-  Later(menus.liveUpdate, "&Connection Settings");
+  menus.checkForUpdates =
+      menus.liveUpdate->addAction(QStringLiteral("&Check For Updates - Current Version 2.0.30.5"));
+  menus.liveUpdateSettings = menus.liveUpdate->addAction(QStringLiteral("&Connection Settings"));
 
   menus.help = bar->addMenu(QStringLiteral("&Help"));
   menus.helpContents = menus.help->addAction(QStringLiteral("&Help"));

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <array>
 
 class QMainWindow;
 
@@ -26,9 +27,13 @@ struct MainMenus {
   QAction* exit = nullptr;
   QAction* manageSettings = nullptr;
   QAction* alternateCredentials = nullptr;
+  QAction* checkForUpdates = nullptr;
+  QAction* liveUpdateSettings = nullptr;
   QAction* helpContents = nullptr;
   QAction* about = nullptr;
   QAction* alwaysOnTop = nullptr;
+  /// "&Add/Edit ShortCut Information [...]" of the Normal, File Copy and Directory Copy kinds.
+  std::array<QAction*, 3> definitionDatabase{};
 };
 
 /// Builds the menu bar of `window`. "&Fetch Variables" is hidden unless `developer`.

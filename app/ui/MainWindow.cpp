@@ -20,9 +20,14 @@
 #include "app/ui/StatusBars.h"
 #include "app/ui/TreePane.h"
 #include "app/ui/WindowPlacement.h"
+#include "app/ui/definitions/DefinitionDatabaseWindow.h"
+#include "app/ui/definitions/DefinitionPicker.h"
 #include "app/ui/dialogs/ActiveMachinesDialog.h"
 #include "app/ui/dialogs/AddIpRangeDialog.h"
+#include "app/ui/dialogs/AltCredentialsDialog.h"
+#include "app/ui/dialogs/LiveUpdateDialog.h"
 #include "app/ui/dialogs/SettingsDialog.h"
+#include "definitions/DefinitionEditing.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
 #include "widgets/FileDialogs.h"
@@ -60,6 +65,17 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
   connect(settingsDialog_, &SettingsDialog::resultTabsChanged, resultsPage_,
           &ResultsPage::ShowTabs);
   addIpRange_ = new AddIpRangeDialog(queue_, this);
+  database_ = std::make_unique<DefinitionDatabaseWindow>(
+      definitions_, definitions::FolderExistsIn(*context_.platform->files), this);
+  picker_ = std::make_unique<DefinitionPicker>(
+      definitions_,
+      [this](definitions::DefinitionKind kind) { OpenDefinitionDatabase(static_cast<int>(kind)); },
+      this);
+  updater_ = context_.updater ? context_.updater : std::make_shared<OfflineUpdater>();
+  liveUpdate_ = new LiveUpdateDialog(
+      *context_.platform, [this] { ApplyLiveUpdateSettings(); }, this);
+  credentials_ = std::make_unique<AltCredentialsDialog>(*context_.platform, altCredentials_,
+                                                        context_.programFolder, this);
   ConnectCommands();
   ReadSettings();
   // The credentials are read before the window shows, as their window is created at start.
@@ -80,6 +96,9 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
 
 MainWindow::~MainWindow() {
   run_.reset();  // waits for every worker before the tables go
+  credentials_.reset();
+  picker_.reset();
+  database_.reset();
   // The views observe the tables: they go before the tables do.
   delete takeCentralWidget();
 }
@@ -122,6 +141,9 @@ void MainWindow::BuildLayout() {
 void MainWindow::ConnectCommands() {
   connect(menus_.exit, &QAction::triggered, this, &QWidget::close);
   connect(menus_.manageSettings, &QAction::triggered, this, [this] { OpenSettings(false); });
+  connect(menus_.alternateCredentials, &QAction::triggered, this, [this] { credentials_->Open(); });
+  connect(menus_.liveUpdateSettings, &QAction::triggered, this, [this] { liveUpdate_->Open(); });
+  connect(menus_.checkForUpdates, &QAction::triggered, this, &MainWindow::CheckForUpdates);
   connect(menus_.alwaysOnTop, &QAction::toggled, this, &MainWindow::ApplyAlwaysOnTop);
   connect(menus_.openEnumFile, &QAction::triggered, this,
           [this] { OpenEnumFile(tables::LoadMode::Replace); });
@@ -141,6 +163,38 @@ void MainWindow::ConnectCommands() {
   connect(queuePage_, &QueuePage::addRangeRequested, this, &MainWindow::AddIpRange);
   connect(queuePage_, &QueuePage::machinesDropped, this, &MainWindow::DropMachines);
   connect(tree_, &TreePane::addActiveMachinesRequested, this, &MainWindow::AddActiveMachines);
+  for (int kind = 0; kind < 3; ++kind) {
+    connect(menus_.definitionDatabase.at(static_cast<std::size_t>(kind)), &QAction::triggered, this,
+            [this, kind] { OpenDefinitionDatabase(kind); });
+  }
+  queuePage_->SetDefinitionsAvailable([this] {
+    for (const definitions::DefinitionKind kind : definitions::kDefinitionKinds)
+      if (!definitions_.TableOf(kind).IsEmpty()) return true;
+    return false;
+  });
+  connect(queuePage_, &QueuePage::addDefinitionRequested, this,
+          &MainWindow::OpenDefinitionDatabase);
+  connect(queuePage_, &QueuePage::shortcutActionRequested, this,
+          &MainWindow::PickAndRunShortcutAction);
+}
+
+void MainWindow::OpenDefinitionDatabase(int kind) {
+  database_->Open(static_cast<definitions::DefinitionKind>(kind));
+}
+
+void MainWindow::PickAndRunShortcutAction(bool create) {
+  if (queue_.IsEmpty() || run_->ProcessingActive()) return;
+  const std::optional<PickedDefinition> picked =
+      picker_->Pick(create ? DefinitionPicker::Purpose::Create : DefinitionPicker::Purpose::Remove);
+  if (!picked) return;
+  RunRequest request;
+  request.keyword = std::string(create ? kCreateShortcutKeyword : kRemoveShortcutKeyword);
+  request.shortcutName = picked->shortcutName;
+  request.specialFolder = picked->specialFolder;
+  request.definitionKind = static_cast<int>(picked->kind);
+  request.definition = picked->record;
+  request.settings = ToWorkerSettings(settings());
+  if (run_->Start(request)) rightPages_->setCurrentWidget(resultsPage_);
 }
 
 void MainWindow::ReadSettings() {
@@ -148,6 +202,32 @@ void MainWindow::ReadSettings() {
   settingsDialog_->SetValues(read.settings);
   maxWorkers_ = std::max(kMinThreads, settingsDialog_->Values().multiThreads);
   if (!read.ok()) adminlib::ShowError(read.error);
+  const LiveUpdateReadResult update = ReadLiveUpdateSettings(*context_.platform);
+  liveUpdate_->SetValues(update.settings);
+  if (!update.error.empty()) adminlib::ShowError(update.error);
+  if (!update.warning.empty())
+    bottomStatus_->message()->setText(QString::fromStdString(update.warning));
+}
+
+bool MainWindow::ApplyLiveUpdateSettings() {
+  std::string error;
+  const std::optional<UpdaterConnection> connection =
+      UpdaterConnectionOf(liveUpdate_->Values(), error);
+  if (!connection) {
+    adminlib::ShowError(error);
+    return false;
+  }
+  updater_->Configure(*connection);
+  return true;
+}
+
+void MainWindow::CheckForUpdates() {
+  const UpdateOutcomeMessage message = MessageOf(updater_->CheckNow());
+  if (message.text.empty()) return;
+  if (message.type == adminlib::DialogType::Error)
+    adminlib::ShowError(message.text);
+  else
+    adminlib::ShowInformation(message.text);
 }
 
 ProgramSettings MainWindow::settings() const {
@@ -185,6 +265,8 @@ void MainWindow::AfterShow() {
          if (!error.empty()) throw std::runtime_error(error);
        }},
       {"progress", [this] { bottomStatus_->ResetProgress(false); }},
+      // A bad stored port is said and the steps after it still run.
+      {"live update", [this] { ApplyLiveUpdateSettings(); }},
       {"shortcut definitions",
        [this] {
          const definitions::StoreResult loaded = definitions_.LoadShortcutDefinitions(true);

@@ -21,7 +21,11 @@
 namespace lw::app::ui {
 
 class AddIpRangeDialog;
+class AltCredentialsDialog;
 class BottomStatusBar;
+class DefinitionDatabaseWindow;
+class DefinitionPicker;
+class LiveUpdateDialog;
 class QueuePage;
 class ResultsPage;
 class RightStatusBar;
@@ -63,6 +67,11 @@ class MainWindow : public QMainWindow {
   BottomStatusBar* bottomStatus() const { return bottomStatus_; }
   SettingsDialog* settingsDialog() const { return settingsDialog_; }
   AddIpRangeDialog* addIpRangeDialog() const { return addIpRange_; }
+  DefinitionDatabaseWindow* definitionDatabase() const { return database_.get(); }
+  DefinitionPicker* definitionPicker() const { return picker_.get(); }
+  AltCredentialsDialog* credentialsDialog() const { return credentials_.get(); }
+  LiveUpdateDialog* liveUpdateDialog() const { return liveUpdate_; }
+  Updater& updater() { return *updater_; }
 
   const ProgramContext& context() const { return context_; }
   MachineFile& machineFile() { return machineFile_; }
@@ -86,6 +95,16 @@ class MainWindow : public QMainWindow {
   void DropMachines(const std::vector<int>& treeRows);
   void ShowQueuePage();
   void UpdateActionStates();
+  /// The shortcut database window on the page of a kind (0 Normal, 1 File Copy, 2 Directory Copy).
+  void OpenDefinitionDatabase(int kind);
+  /// Picks a definition and, when the picker is left with its action button, runs the create
+  /// (or the remove) on the queue.
+  void PickAndRunShortcutAction(bool create);
+  /// Hands the live-update dialog's values to the updater; false (and the message shown) when
+  /// they cannot be used, the updater then keeping what it had.
+  bool ApplyLiveUpdateSettings();
+  /// "&Check For Updates": an interactive check and the message of its outcome.
+  void CheckForUpdates();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -111,6 +130,10 @@ class MainWindow : public QMainWindow {
   tables::Table altCredentials_;
   definitions::DefinitionStore definitions_;
   MachineFile machineFile_;
+  // Windows that observe the tables: declared after them, they go first.
+  std::unique_ptr<DefinitionDatabaseWindow> database_;
+  std::unique_ptr<DefinitionPicker> picker_;
+  std::unique_ptr<AltCredentialsDialog> credentials_;
 
   widgets::QtOwnerThread owner_;
   std::unique_ptr<RunStatusView> runView_;
@@ -126,6 +149,8 @@ class MainWindow : public QMainWindow {
   BottomStatusBar* bottomStatus_ = nullptr;
   SettingsDialog* settingsDialog_ = nullptr;
   AddIpRangeDialog* addIpRange_ = nullptr;
+  LiveUpdateDialog* liveUpdate_ = nullptr;
+  std::shared_ptr<Updater> updater_;
 
   int maxWorkers_ = 1;
   bool loaderRunning_ = false;

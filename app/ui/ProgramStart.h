@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/Updater.h"
 #include "platform/Platform.h"
 
 // What the window starts on: the command line, the lab (the demo lab when none is chosen) and
@@ -25,6 +26,9 @@ struct ProgramContext {
   std::shared_ptr<platform::Platform> platform;
   std::filesystem::path programFolder;
   std::filesystem::path labFolder;
+  /// The live-update component; null: one that never goes on the network (no update server is
+  /// configured in this build).
+  std::shared_ptr<Updater> updater;
 };
 
 /// Builds the platform on the chosen lab, or on the demo lab (generated on first start) when

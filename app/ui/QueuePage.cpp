@@ -159,11 +159,21 @@ void QueuePage::BuildExecuteMenu() {
         ->setEnabled(false);
     return;
   }
-  // The actions join here with the run window.
-  executeMenu_->addAction(QStringLiteral("&Create ShortCut on Selected Machines"))
-      ->setEnabled(false);
-  executeMenu_->addAction(QStringLiteral("&Remove ShortCut from Selected Machines"))
-      ->setEnabled(false);
+  if (!definitionsAvailable_ || !definitionsAvailable_()) {
+    executeMenu_->addAction(QStringLiteral("NO SHORTCUTS AVAILABLE (SELECT BELOW TO ADD)"))
+        ->setEnabled(false);
+    const char* adds[] = {"Add &Normal ShortCut", "Add File Copy ShortCut",
+                          "Add Directory Copy ShortCut"};
+    for (int kind = 0; kind < 3; ++kind) {
+      connect(executeMenu_->addAction(QString::fromLatin1(adds[kind])), &QAction::triggered, this,
+              [this, kind] { emit addDefinitionRequested(kind); });
+    }
+    return;
+  }
+  connect(executeMenu_->addAction(QStringLiteral("&Create ShortCut on Selected Machines")),
+          &QAction::triggered, this, [this] { emit shortcutActionRequested(true); });
+  connect(executeMenu_->addAction(QStringLiteral("&Remove ShortCut from Selected Machines")),
+          &QAction::triggered, this, [this] { emit shortcutActionRequested(false); });
 }
 
 void QueuePage::DeleteSelected() {

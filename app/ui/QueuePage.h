@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <filesystem>
+#include <functional>
 
 #include "app/ui/QueueGrid.h"
 #include "tables/Table.h"
@@ -35,6 +36,11 @@ class QueuePage : public QWidget {
   QAction* addRangeAction() const { return addRange_; }
   QTableView* failedGrid() const { return failedGrid_; }
 
+  /// Tells the "&Execute Action" menu whether any shortcut definition exists.
+  void SetDefinitionsAvailable(std::function<bool()> available) {
+    definitionsAvailable_ = std::move(available);
+  }
+
   /// Enables the commands by the queue's rules; `loaderRunning`: a tree loader thread runs.
   void UpdateCommandStates(bool loaderRunning);
   /// Shows the row count and the empty-queue notice; call after every change of the queue.
@@ -51,6 +57,11 @@ class QueuePage : public QWidget {
   void countChanged(std::size_t rows);
   void addRangeRequested();
   void machinesDropped(const std::vector<int>& treeRows);
+  /// "&Create ShortCut on Selected Machines" (true) or "&Remove ShortCut from Selected Machines".
+  void shortcutActionRequested(bool create);
+  /// One of the add entries shown while no definition exists: 0 Normal, 1 File Copy, 2 Directory
+  /// Copy.
+  void addDefinitionRequested(int kind);
 
  private:
   /// Loads `file` into the queue; a file that is not a queue leaves the queue as it was.
@@ -71,6 +82,7 @@ class QueuePage : public QWidget {
   QAction* addRange_;
   QTableView* failedGrid_;
   bool loaderRunning_ = false;
+  std::function<bool()> definitionsAvailable_;
 };
 
 }  // namespace lw::app::ui

@@ -5,50 +5,11 @@
 #include <system_error>
 
 #include "engine/credentials/AltCredentials.h"
-#include "engine/credentials/Base64.h"
+#include "engine/credentials/SealedText.h"
 #include "tables/FieldValue.h"
 
 namespace lw::engine {
 namespace {
-
-std::string CodeText(platform::WinError code) {
-  // ERROR_INVALID_DATA is what the secret store answers for a secret it cannot open.
-  const std::string text =
-      code == 13 ? std::string("The data is invalid.") : platform::WindowsErrorText(code);
-  return "error " + std::to_string(code) + ": " + text;
-}
-
-/// Wipes a buffer that held a password before it is freed.
-template <typename Bytes>
-void Wipe(Bytes& bytes) {
-  volatile auto* data = bytes.data();
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    data[i] = 0;
-}
-
-/// The row's stored password (Base64) from the file's text; nothing when it cannot be unsealed.
-std::optional<std::string> Unseal(platform::Platform& p, std::string_view stored,
-                                  platform::WinError* code, std::string* problem) {
-  *code = platform::kErrorSuccess;
-  std::optional<std::string> blob = DecodeBase64(stored.substr(kSealedPasswordPrefix.size()));
-  if (!blob) {
-    *code = 13;  // ERROR_INVALID_DATA, as the store answers for a damaged secret
-    return std::nullopt;
-  }
-  if (!p.secrets) {
-    *code = platform::kErrorNotSupported;
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> plain;
-  *code = p.secrets->Unprotect(std::vector<std::uint8_t>(blob->begin(), blob->end()), &plain);
-  if (*code != platform::kErrorSuccess) {
-    *problem = p.secrets->Problem();
-    return std::nullopt;
-  }
-  std::string text(plain.begin(), plain.end());
-  Wipe(plain);
-  return text;
-}
 
 void CopyRows(platform::Platform& p, const std::filesystem::path& file,
               tables::Table& tbAltCredentials, AltCredentialsLoadResult& result) {
@@ -64,25 +25,22 @@ void CopyRows(platform::Platform& p, const std::filesystem::path& file,
     for (std::size_t field = 0; field < stored.FieldCount(); ++field) {
       const tables::Value& value = stored.ValueAt(row, field);
       const auto* text = std::get_if<std::string>(&value);
-      if (field != storedPassword || !text || !text->starts_with(kSealedPasswordPrefix)) {
+      if (field != storedPassword || !text || !IsSealed(*text)) {
         if (field == storedPassword && text && !text->empty()) result.plainPasswordsFound = true;
         if (const auto target = tbAltCredentials.FindField(stored.FieldDefs()[field].name))
           tbAltCredentials.FieldAt(*target).SetValue(value);
         continue;
       }
-      platform::WinError code = platform::kErrorSuccess;
-      std::string problem;
-      std::optional<std::string> unsealed = Unseal(p, *text, &code, &problem);
-      if (!unsealed) {
+      SealResult unsealed = UnsealText(p, *text);
+      if (!unsealed.text) {
         const auto* domain = std::get_if<std::string>(&stored.ValueAt(row, storedDomain));
         result.warnings.push_back("The password of Domain/Workgroup \"" +
                                   (domain ? *domain : std::string()) + "\" cannot be unsealed (" +
-                                  CodeText(code) + (problem.empty() ? "" : ": " + problem) +
-                                  "); it was left empty.");
+                                  unsealed.Reason() + "); it was left empty.");
         continue;
       }
-      tbAltCredentials.FieldByName(kAltPasswordField).SetAsString(*unsealed);
-      Wipe(*unsealed);
+      tbAltCredentials.FieldByName(kAltPasswordField).SetAsString(*unsealed.text);
+      WipeSecret(*unsealed.text);
     }
   }
   if (!tbAltCredentials.IsEmpty()) tbAltCredentials.First();
@@ -145,24 +103,16 @@ bool SaveAltCredentials(platform::Platform& p, tables::Table& tbAltCredentials,
         if (!target || std::holds_alternative<std::monostate>(stored)) continue;
         std::string value = tables::ValueAsString(defs[field], stored);
         if (tables::EqualsIgnoringCase(defs[field].name, kAltPasswordField) && !value.empty()) {
-          if (!p.secrets) {
+          SealResult box = SealText(p, value);
+          WipeSecret(value);
+          if (!box.text) {
             error = "cannot save " + file.string() +
-                    ": this system offers no secret store to seal the passwords with";
+                    (box.code == platform::kErrorNotSupported
+                         ? ": this system offers no secret store to seal the passwords with"
+                         : ": the passwords cannot be sealed (" + box.Reason() + ")");
             return false;
           }
-          std::vector<std::uint8_t> box;
-          std::vector<std::uint8_t> plain(value.begin(), value.end());
-          const platform::WinError code = p.secrets->Protect(plain, &box);
-          Wipe(plain);
-          Wipe(value);
-          if (code != platform::kErrorSuccess) {
-            error = "cannot save " + file.string() + ": the passwords cannot be sealed (" +
-                    CodeText(code) + ")";
-            return false;
-          }
-          value =
-              std::string(kSealedPasswordPrefix) +
-              EncodeBase64(std::string_view(reinterpret_cast<const char*>(box.data()), box.size()));
+          value = std::move(*box.text);
         }
         sealed.FieldAt(*target).SetAsString(value);
       }

@@ -23,7 +23,6 @@ namespace lw::engine {
 // The prefix cannot start a Base64 text (":" is not in the alphabet), so the two never mix up.
 
 inline constexpr std::string_view kAltCredentialsFileName = "AlternateCredentials.acr";
-inline constexpr std::string_view kSealedPasswordPrefix = "sealed:";
 
 /// The fields as the file holds them: the in-memory ones with room for a sealed password.
 std::vector<tables::FieldDef> AltCredentialsFileFields();

@@ -1,6 +1,8 @@
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "platform/HostFacilities.h"
 #include "platform/posix/PosixFiles.h"
@@ -53,6 +55,25 @@ void AddHostFacilities(Platform& platform, const std::filesystem::path& configFo
 
 bool StandardErrorIsTerminal() {
   return ::isatty(STDERR_FILENO) != 0;
+}
+
+bool StandardInputIsTerminal() {
+  return ::isatty(STDIN_FILENO) != 0;
+}
+
+std::optional<std::string> ReadLineWithoutEcho(std::string_view prompt) {
+  termios saved{};
+  if (::tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
+  std::cerr << prompt << std::flush;
+  termios quiet = saved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  quiet.c_lflag |= ECHONL;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  std::string line;
+  const bool read = static_cast<bool>(std::getline(std::cin, line));
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (!read) return std::nullopt;
+  return line;
 }
 
 }  // namespace lw::platform

@@ -1,4 +1,6 @@
 #include "platform/HostFacilities.h"
+
+#include <iostream>
 #include "platform/win32/WinHeaders.h"
 
 #include "platform/win32/RegistryPreferences.h"
@@ -65,6 +67,26 @@ void AddHostFacilities(Platform& platform, const std::filesystem::path&,
 bool StandardErrorIsTerminal() {
   DWORD mode = 0;
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+bool StandardInputIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+std::optional<std::string> ReadLineWithoutEcho(std::string_view prompt) {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD saved = 0;
+  if (::GetConsoleMode(input, &saved) == 0) return std::nullopt;
+  std::cerr << prompt << std::flush;
+  ::SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  std::string line;
+  const bool read = static_cast<bool>(std::getline(std::cin, line));
+  ::SetConsoleMode(input, saved);
+  std::cerr << std::endl;
+  if (!read) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 }  // namespace lw::platform

@@ -152,7 +152,26 @@ TEST(DefinitionStoreTest, LoadStopsAtTheFirstFailure) {
     EXPECT_EQ(normal[0][0], c.normalLoaded ? "from file" : "in memory");
     EXPECT_EQ(Contents(store.TableOf(DefinitionKind::FileCopy)), kept);
     EXPECT_EQ(Contents(store.TableOf(DefinitionKind::DirectoryCopy)), kept);
+    // A save would replace files the load did not read: the malformed one, or those after the
+    // missing one.
+    const std::string unsafe = store.UnsafeSaveReason();
+    EXPECT_EQ(unsafe.find(DefinitionFile(dir.path(), DefinitionKind::FileCopy).string()), 0u)
+        << unsafe;
+    std::filesystem::remove(DefinitionFile(dir.path(), DefinitionKind::FileCopy));
+    std::filesystem::remove(DefinitionFile(dir.path(), DefinitionKind::DirectoryCopy));
+    EXPECT_EQ(store.UnsafeSaveReason(), "");
   }
+}
+
+TEST(DefinitionStoreTest, OnlyAStoreThatReadEveryFileSavesFreely) {
+  test::TempDir dir;
+  DefinitionStore store(dir.path());
+  EXPECT_EQ(store.UnsafeSaveReason(), "");  // no files to replace
+  ASSERT_TRUE(store.SaveShortcutDefinitions());
+  DefinitionStore unread(dir.path());
+  EXPECT_NE(unread.UnsafeSaveReason(), "");  // never loaded, and the files exist
+  ASSERT_TRUE(unread.LoadShortcutDefinitions(true));
+  EXPECT_EQ(unread.UnsafeSaveReason(), "");
 }
 
 TEST(DefinitionStoreTest, FirstLoadCreatesTheFolderAndLeavesTablesEmpty) {

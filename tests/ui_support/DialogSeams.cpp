@@ -46,6 +46,10 @@ QString DialogSeams::SaveFileName(QWidget*, const widgets::FileDialogRequest& re
   return name;
 }
 
+QString DialogSeams::ExistingDirectory(QWidget* parent, const widgets::FileDialogRequest& request) {
+  return OpenFileName(parent, request);
+}
+
 std::vector<std::string> DialogSeams::Messages() const {
   std::vector<std::string> messages;
   for (const auto& request : requests)

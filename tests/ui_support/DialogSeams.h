@@ -23,6 +23,7 @@ class DialogSeams : public adminlib::MessageDialogs, public widgets::FileDialogs
   QString OpenFileName(QWidget* parent, const widgets::FileDialogRequest& request) override;
   QString SaveFileName(QWidget* parent, const widgets::FileDialogRequest& request,
                        QString* selectedFilter) override;
+  QString ExistingDirectory(QWidget* parent, const widgets::FileDialogRequest& request) override;
 
   void Answer(adminlib::ModalResult result) { answers.push_back(result); }
   void File(const QString& name, const QString& filter = {}) { files.push_back({name, filter}); }

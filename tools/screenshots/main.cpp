@@ -12,8 +12,13 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/ProgramStart.h"
 #include "app/ui/QueuePage.h"
+#include "app/ui/definitions/DefinitionDatabaseWindow.h"
+#include "app/ui/definitions/DefinitionPicker.h"
 #include "app/ui/dialogs/AddIpRangeDialog.h"
+#include "app/ui/dialogs/AltCredentialsDialog.h"
 #include "app/ui/dialogs/SettingsDialog.h"
+#include "definitions/DefinitionEditing.h"
+#include "engine/credentials/AltCredentialRules.h"
 #include "platform/lab/Lab.h"
 
 namespace {
@@ -76,6 +81,76 @@ int main(int argc, char** argv) {
   range->show();
   ok = Save(*range, folder, "add-ip-range.png") && ok;
   range->reject();
+
+  // The shortcut database with a definition of each kind, its editors and the picker.
+  namespace defs = lw::definitions;
+  defs::DefinitionStore& store = window.definitions();
+  defs::StoreDefinitionValues(store.TableOf(defs::DefinitionKind::Normal), defs::EditorMode::Add,
+                              defs::DemoDefinitionValues());
+  defs::DefinitionValues calc = defs::DemoDefinitionValues();
+  calc[std::string(defs::kShortCutName)] = "Calculator";
+  calc[std::string(defs::kTargetFileName)] = R"(%windir%\system32\calc.exe)";
+  calc[std::string(defs::kLinkName)] = "Calculator";
+  calc[std::string(defs::kShellSpecialFolder)] = "rsfCommonPrograms";
+  calc[std::string(defs::kDescription)] = "Calculator for every user";
+  defs::StoreDefinitionValues(store.TableOf(defs::DefinitionKind::Normal), defs::EditorMode::Add,
+                              calc);
+  defs::DefinitionValues copy = defs::NewDefinitionValues(defs::DefinitionKind::FileCopy);
+  copy[std::string(defs::kShortCutName)] = "Intranet";
+  copy[std::string(defs::kSourceLinkFileName)] = R"(\\FILES\Links\Intranet.lnk)";
+  defs::StoreDefinitionValues(store.TableOf(defs::DefinitionKind::FileCopy), defs::EditorMode::Add,
+                              copy);
+  defs::DefinitionValues tools = defs::NewDefinitionValues(defs::DefinitionKind::DirectoryCopy);
+  tools[std::string(defs::kShortCutName)] = "Office tools";
+  tools[std::string(defs::kSourceDirectory)] = R"(\\FILES\Links\Office tools)";
+  tools[std::string(defs::kShellSpecialFolder)] = "rsfCommonStartmenu";
+  defs::StoreDefinitionValues(store.TableOf(defs::DefinitionKind::DirectoryCopy),
+                              defs::EditorMode::Add, tools);
+  store.SaveShortcutDefinitions();
+  store.LoadShortcutDefinitions(true);
+
+  lw::app::ui::DefinitionDatabaseWindow* database = window.definitionDatabase();
+  database->Prepare(defs::DefinitionKind::Normal);
+  database->show();
+  ok = Save(*database, folder, "definitions-database.png") && ok;
+  database->hide();
+  const char* editorFiles[] = {"definition-editor-normal.png", "definition-editor-filecopy.png",
+                               "definition-editor-dircopy.png"};
+  for (const defs::DefinitionKind kind : defs::kDefinitionKinds) {
+    lw::app::ui::DefinitionEditor* editor = database->editor(kind);
+    store.TableOf(kind).First();
+    editor->SetValues(defs::CurrentDefinitionValues(store.TableOf(kind), kind));
+    editor->show();
+    ok = Save(*editor, folder, editorFiles[static_cast<int>(kind)]) && ok;
+    editor->hide();
+  }
+
+  lw::app::ui::DefinitionPicker* picker = window.definitionPicker();
+  picker->Prepare(lw::app::ui::DefinitionPicker::Purpose::Create);
+  picker->show();
+  ok = Save(*picker, folder, "definition-picker.png") && ok;
+  picker->hide();
+
+  // The alternate credentials, with one domain, and the add/edit dialog.
+  lw::engine::AddAltCredential(window.altCredentials(),
+                               {"CORP", "CORP\\Administrator", "example", "Domain administrator"});
+  lw::engine::AddAltCredential(window.altCredentials(),
+                               {"LAB", "LOCKED01\\Administrator", "example", "Test machines"});
+  lw::app::ui::AltCredentialsDialog* credentials = window.credentialsDialog();
+  credentials->Prepare();
+  credentials->show();
+  ok = Save(*credentials, folder, "alternate-credentials.png") && ok;
+  credentials->hide();
+  lw::app::ui::AltCredentialEditDialog* credential = credentials->editDialog();
+  credential->domain()->setText(QStringLiteral("CORP"));
+  credential->userName()->setText(QStringLiteral("CORP\\Administrator"));
+  credential->password()->setText(QStringLiteral("example"));
+  credential->description()->setText(QStringLiteral("Domain administrator"));
+  credential->okButton()->setText(QStringLiteral("&Add"));
+  credential->show();
+  ok = Save(*credential, folder, "alternate-credentials-edit.png") && ok;
+  credential->hide();
+
   window.queue().EmptyTable();  // nothing to save at close
   return ok ? 0 : 1;
 }

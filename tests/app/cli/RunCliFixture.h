@@ -36,7 +36,15 @@ class RunCliTest : public ::testing::Test {
     return Cli(args, out);
   }
 
-  CliResult Cli(const std::vector<std::string>& args, std::ostream& out) {
+  /// The runner with `input` as its standard input (not a terminal).
+  CliResult CliWithInput(const std::vector<std::string>& args, const std::string& input) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    return Cli(args, out, &in);
+  }
+
+  CliResult Cli(const std::vector<std::string>& args, std::ostream& out,
+                std::istream* in = nullptr) {
     std::vector<std::string> all = {"linkwright-cli",
                                     "--lab",
                                     lab_.string(),
@@ -47,7 +55,8 @@ class RunCliTest : public ::testing::Test {
     all.insert(all.end(), args.begin(), args.end());
     std::ostringstream err;
     CliResult result;
-    result.code = RunCli(all, out, err);
+    std::istringstream nothing;
+    result.code = RunCli(all, out, err, false, in ? in : &nothing);
     if (auto* text = dynamic_cast<std::ostringstream*>(&out)) result.out = text->str();
     result.err = err.str();
     return result;

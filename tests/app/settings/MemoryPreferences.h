@@ -40,13 +40,13 @@ class MemoryPreferences : public platform::Preferences {
     return platform::kErrorNotSupported;
   }
 
-  void SetText(std::string_view name, std::string_view text) {
+  void SetText(std::string_view name, std::string_view text, std::string_view key = kSettingsPath) {
     platform::RegData data{platform::RegType::Sz, {text.begin(), text.end()}};
     data.bytes.push_back(0);
-    values[Key(kSettingsPath, name)] = data;
+    values[Key(key, name)] = data;
   }
-  std::string Text(std::string_view name) const {
-    const auto& bytes = values.at(Key(kSettingsPath, name)).bytes;
+  std::string Text(std::string_view name, std::string_view key = kSettingsPath) const {
+    const auto& bytes = values.at(Key(key, name)).bytes;
     return std::string(bytes.begin(), bytes.end());
   }
 

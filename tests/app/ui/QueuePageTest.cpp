@@ -104,7 +104,8 @@ class QueuePageTest : public QObject {
     QVERIFY(menu->actions().front()->text().startsWith(QStringLiteral("NO COMPUTERS IN MACHINE")));
     AppendQueueRow(window.queue(), "Microsoft Windows Network", "CORP", "XP01");
     emit menu->aboutToShow();
-    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().size(), 4);  // no definitions yet: the notice and three adds
+    QVERIFY(menu->actions().front()->text().startsWith(QStringLiteral("NO SHORTCUTS AVAILABLE")));
   }
 
   void addressRangeAppendsEveryAddress() {

@@ -40,8 +40,10 @@ class WindowFixture {
   }
 
   /// Builds and shows the window and waits for its after-show steps.
-  MainWindow& Open() {
-    window = std::make_unique<MainWindow>(Context());
+  MainWindow& Open() { return Open(Context()); }
+  MainWindow& Open(ProgramContext context) {
+    if (updater) context.updater = updater;
+    window = std::make_unique<MainWindow>(std::move(context));
     window->show();
     for (int i = 0; i < 200 && !window->afterShowDone(); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -65,6 +67,8 @@ class WindowFixture {
   lw::test::TempDir temp;
   std::filesystem::path lab;
   std::shared_ptr<lw::test::DialogSeams> seams;
+  /// The updater the window gets (the window's own offline one when null).
+  std::shared_ptr<OfflineUpdater> updater;
   std::unique_ptr<MainWindow> window;
 };
 

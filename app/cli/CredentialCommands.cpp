@@ -1,0 +1,147 @@
+#include "app/cli/CredentialCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <system_error>
+
+#include "app/settings/ProgramFolder.h"
+#include "engine/credentials/AltCredentialRules.h"
+#include "engine/credentials/AltCredentials.h"
+#include "engine/credentials/AltCredentialsFile.h"
+#include "platform/HostFacilities.h"
+#include "platform/Platform.h"
+
+namespace lw::app::cli {
+namespace {
+
+/// The table and what it needs to be read and written: the secret store of this user.
+struct CredentialsFile {
+  std::shared_ptr<platform::Platform> platform;
+  std::filesystem::path programFolder;
+  tables::Table table{engine::AltCredentialFields()};
+};
+
+/// Reads the file; a file that exists but cannot be read is refused, so that a save never
+/// replaces credentials it did not read.
+std::unique_ptr<CredentialsFile> OpenCredentials(CliContext& context) {
+  auto file = std::make_unique<CredentialsFile>();
+  file->platform = std::make_shared<platform::Platform>();
+  platform::AddHostFacilities(*file->platform,
+                              context.global.configFolder.empty()
+                                  ? platform::UserConfigFolder()
+                                  : std::filesystem::path(context.global.configFolder),
+                              context.commandLine);
+  file->programFolder = ResolveProgramFolder(context.global.programFolder, context.commandLine);
+  const engine::AltCredentialsLoadResult loaded =
+      engine::LoadAltCredentials(*file->platform, file->table, file->programFolder);
+  if (!loaded.warnings.empty()) throw UsageError(loaded.warnings.front());
+  return file;
+}
+
+void Save(CredentialsFile& file) {
+  std::error_code created;
+  std::filesystem::create_directories(file.programFolder, created);
+  std::string error;
+  if (!engine::SaveAltCredentials(*file.platform, file.table, file.programFolder, error))
+    throw UsageError(error);
+}
+
+std::optional<std::size_t> RowOf(tables::Table& table, std::string_view domain) {
+  const std::string wanted = engine::UpperCaseDomain(domain);
+  for (std::size_t row = 0; row < table.RecordCount(); ++row)
+    if (engine::UpperCaseDomain(table.TextAt(row, engine::kAltDomainField)) == wanted) return row;
+  return std::nullopt;
+}
+
+std::string ReadPassword(CliContext& context, std::string_view domain) {
+  std::optional<std::string> password;
+  if (context.inputIsTerminal) {
+    password = platform::ReadLineWithoutEcho("Password for " + std::string(domain) + ": ");
+  } else {
+    std::string line;
+    if (std::getline(context.input(), line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      password = line;
+    }
+  }
+  if (!password || password->empty())
+    throw UsageError(
+        "no password given: type it at the prompt or give it as the first line of "
+        "standard input");
+  return *password;
+}
+
+std::string FilePath(const CredentialsFile& file) {
+  return (file.programFolder / engine::kAltCredentialsFileName).string();
+}
+
+}  // namespace
+
+int ListCredentials(CliContext& context) {
+  const auto file = OpenCredentials(context);
+  const tables::Table& table = file->table;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t row = 0; row < table.RecordCount(); ++row) {
+    const std::string domain = table.TextAt(row, engine::kAltDomainField);
+    const std::string user = table.TextAt(row, engine::kAltUserNameField);
+    const std::string description = table.TextAt(row, engine::kAltDescriptionField);
+    if (context.global.json)
+      list.push_back({{"domain", domain}, {"userName", user}, {"description", description}});
+    else
+      context.out << domain << '\t' << user << '\t' << description << '\n';
+  }
+  if (context.global.json) context.out << list.dump(2) << '\n';
+  return kExitSuccess;
+}
+
+int AddCredential(CliContext& context, const CredentialAddOptions& options) {
+  const auto file = OpenCredentials(context);
+  engine::AltCredentialInput input{engine::UpperCaseDomain(options.domain), options.userName, "",
+                                   options.description};
+  if (input.domain.empty() || input.userName.empty())
+    throw UsageError(std::string(engine::kAltFillRequiredMessage));
+  input.password = ReadPassword(context, input.domain);
+  const std::optional<std::size_t> existing = RowOf(file->table, input.domain);
+  engine::AltCredentialOutcome outcome;
+  if (existing) {
+    file->table.MoveTo(*existing);
+    outcome = engine::EditAltCredential(file->table, input);
+  } else {
+    outcome = engine::AddAltCredential(file->table, input);
+  }
+  if (!outcome.message.empty()) throw UsageError(outcome.message);
+  Save(*file);
+  const char* result = existing ? "updated" : "added";
+  if (context.global.json)
+    context.out << nlohmann::ordered_json{{"result", result},
+                                          {"domain", input.domain},
+                                          {"file", FilePath(*file)}}
+                       .dump(2)
+                << '\n';
+  else
+    context.out << (existing ? "Updated" : "Added") << " the credentials of " << input.domain
+                << " in " << FilePath(*file) << '\n';
+  return kExitSuccess;
+}
+
+int RemoveCredential(CliContext& context, const std::string& domain) {
+  const auto file = OpenCredentials(context);
+  const std::optional<std::size_t> row = RowOf(file->table, domain);
+  if (!row) throw UsageError("no credentials for \"" + domain + "\" in " + FilePath(*file));
+  file->table.MoveTo(*row);
+  engine::DeleteAltCredential(file->table);
+  Save(*file);
+  const std::string stored = engine::UpperCaseDomain(domain);
+  if (context.global.json)
+    context.out << nlohmann::ordered_json{{"result", "removed"}, {"domain", stored}}.dump(2)
+                << '\n';
+  else
+    context.out << "Removed the credentials of " << stored << '\n';
+  return kExitSuccess;
+}
+
+}  // namespace lw::app::cli
