@@ -148,6 +148,10 @@ ScanFigures Figures(MachineTable& table, std::optional<double> fetchedSince) {
   return figures;
 }
 
+nlohmann::ordered_json Count(const LoaderSummary& summary, std::int32_t count) {
+  return summary.abandoned ? nlohmann::ordered_json() : nlohmann::ordered_json(count);
+}
+
 }  // namespace
 
 std::string DetailOptionNames() {
@@ -263,8 +267,9 @@ int RunScan(CliContext& context, const ScanOptions& options) {
                                     {"abandoned", summary.abandoned},
                                     {"nothingFound", summary.nothingFound},
                                     {"error", summary.error},
-                                    {"found", summary.total},
-                                    {"written", summary.written},
+                                    // An abandoned loader's counts are not heard any more.
+                                    {"found", Count(summary, summary.total)},
+                                    {"written", Count(summary, summary.written)},
                                     {"machines", figures.machines},
                                     {"red", figures.red},
                                     {"leftOut", summary.refusedNames}};
@@ -289,12 +294,12 @@ int RunScan(CliContext& context, const ScanOptions& options) {
   if (summary.nothingFound) {
     context.out << "Nothing found: " << summary.error << ". The machines are as they were.\n";
   } else {
-    context.out << (summary.abandoned ? "Abandoned: "
-                    : summary.stopped ? "Stopped: "
-                                      : "Done: ")
-                << summary.written << " machine(s) written";
-    if (!summary.abandoned) context.out << " of " << summary.total << " found";
-    context.out << "; " << figures.machines << " machine(s) known, " << figures.red << " red.\n";
+    if (summary.abandoned)
+      context.out << "Abandoned: ";
+    else
+      context.out << (summary.stopped ? "Stopped: " : "Done: ") << summary.written
+                  << " machine(s) written of " << summary.total << " found; ";
+    context.out << figures.machines << " machine(s) known, " << figures.red << " red.\n";
   }
   if (fetchedSince) {
     context.out << "Fetched machines: " << figures.fetched.size() << '\n';
