@@ -13,6 +13,7 @@
 #include "adminlib/MessageDialogs.h"
 #include "app/queue/MachineQueueRules.h"
 #include "app/results/RunTables.h"
+#include "app/ui/HelpWindows.h"
 #include "app/ui/MachineFileSchema.h"
 #include "app/ui/QueuePage.h"
 #include "app/ui/ResultsPage.h"
@@ -151,14 +152,14 @@ void MainWindow::ConnectCommands() {
           [this] { OpenEnumFile(tables::LoadMode::Append); });
   connect(menus_.saveEnumFile, &QAction::triggered, this, [this] { SaveEnumFile(false); });
   connect(menus_.saveEnumFileAs, &QAction::triggered, this, [this] { SaveEnumFile(true); });
-  connect(menus_.helpContents, &QAction::triggered, this,
-          [] { adminlib::ShowInformation("The online help is not part of this build."); });
-  connect(menus_.about, &QAction::triggered, this, [this] {
-    QMessageBox::about(this, QStringLiteral("About Linkwright"),
-                       QStringLiteral("<b>Linkwright</b><br>Creates and removes shortcuts on the "
-                                      "computers of a network.<br>(NT4, W2K, XP, VISTA)<br>"
-                                      "Version 2.0.30.5"));
+  menus_.helpContents->setShortcut(QKeySequence::HelpContents);
+  connect(menus_.helpContents, &QAction::triggered, this, [this] {
+    if (!help_) help_ = new HelpWindow(this);
+    help_->show();
+    help_->raise();
   });
+  connect(menus_.about, &QAction::triggered, this,
+          [this] { QMessageBox::about(this, QStringLiteral("About Linkwright"), AboutText()); });
   connect(queuePage_, &QueuePage::countChanged, rightStatus_, &RightStatusBar::SetQueued);
   connect(queuePage_, &QueuePage::addRangeRequested, this, &MainWindow::AddIpRange);
   connect(queuePage_, &QueuePage::machinesDropped, this, &MainWindow::DropMachines);

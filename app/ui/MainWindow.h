@@ -25,6 +25,7 @@ class AltCredentialsDialog;
 class BottomStatusBar;
 class DefinitionDatabaseWindow;
 class DefinitionPicker;
+class HelpWindow;
 class LiveUpdateDialog;
 class QueuePage;
 class ResultsPage;
@@ -71,6 +72,8 @@ class MainWindow : public QMainWindow {
   DefinitionPicker* definitionPicker() const { return picker_.get(); }
   AltCredentialsDialog* credentialsDialog() const { return credentials_.get(); }
   LiveUpdateDialog* liveUpdateDialog() const { return liveUpdate_; }
+  /// The help window, once F1 or "&Help" opened it.
+  HelpWindow* helpWindow() const { return help_; }
   Updater& updater() { return *updater_; }
 
   const ProgramContext& context() const { return context_; }
@@ -150,6 +153,7 @@ class MainWindow : public QMainWindow {
   SettingsDialog* settingsDialog_ = nullptr;
   AddIpRangeDialog* addIpRange_ = nullptr;
   LiveUpdateDialog* liveUpdate_ = nullptr;
+  HelpWindow* help_ = nullptr;
   std::shared_ptr<Updater> updater_;
 
   int maxWorkers_ = 1;

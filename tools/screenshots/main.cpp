@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/results/RunTables.h"
+#include "app/ui/HelpWindows.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/ProgramStart.h"
 #include "app/ui/QueuePage.h"
@@ -16,6 +17,7 @@
 #include "app/ui/definitions/DefinitionPicker.h"
 #include "app/ui/dialogs/AddIpRangeDialog.h"
 #include "app/ui/dialogs/AltCredentialsDialog.h"
+#include "app/ui/dialogs/LiveUpdateDialog.h"
 #include "app/ui/dialogs/SettingsDialog.h"
 #include "definitions/DefinitionEditing.h"
 #include "engine/credentials/AltCredentialRules.h"
@@ -150,6 +152,16 @@ int main(int argc, char** argv) {
   credential->show();
   ok = Save(*credential, folder, "alternate-credentials-edit.png") && ok;
   credential->hide();
+
+  lw::app::ui::LiveUpdateDialog* liveUpdate = window.liveUpdateDialog();
+  liveUpdate->show();
+  ok = Save(*liveUpdate, folder, "live-update-settings.png") && ok;
+  liveUpdate->hide();
+
+  lw::app::ui::HelpWindow help;
+  help.show();
+  ok = Save(help, folder, "help.png") && ok;
+  help.hide();
 
   window.queue().EmptyTable();  // nothing to save at close
   return ok ? 0 : 1;

@@ -96,6 +96,8 @@ QWidget* DefinitionDatabaseWindow::BuildPage(DefinitionKind kind,
   page.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   page.grid->setContextMenuPolicy(Qt::CustomContextMenu);
   page.grid->verticalHeader()->setVisible(false);
+  page.grid->verticalHeader()->setDefaultSectionSize(page.grid->fontMetrics().height() + 8);
+  page.grid->setWordWrap(false);
   page.grid->horizontalHeader()->setStretchLastSection(true);
   page.grid->installEventFilter(this);
   layout->addWidget(page.grid, 1);
@@ -160,6 +162,7 @@ void DefinitionDatabaseWindow::Refresh(DefinitionKind kind) {
   const Page& page = Of(kind);
   tables::Table& table = store_.TableOf(kind);
   page.model->Refresh();
+  page.grid->resizeColumnsToContents();  // paths are read whole, not cut
   const bool any = defs::DefinitionItemCommandsEnabled(table);
   page.edit->setEnabled(any);
   page.remove->setEnabled(any);

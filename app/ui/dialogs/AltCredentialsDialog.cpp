@@ -158,6 +158,7 @@ void AltCredentialsDialog::Open() {
 
 void AltCredentialsDialog::RefreshButtons() {
   model_->Refresh();
+  grid_->resizeColumnsToContents();
   const bool any = engine::AltCredentialCommandsEnabled(table_);
   edit_->setEnabled(any);
   delete_->setEnabled(any);

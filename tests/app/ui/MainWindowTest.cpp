@@ -2,6 +2,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include "app/ui/HelpWindows.h"
 #include "app/ui/QueuePage.h"
 #include "app/ui/StatusBars.h"
 #include "app/ui/WindowPlacement.h"
@@ -29,6 +30,19 @@ class MainWindowTest : public QObject {
     QVERIFY(std::filesystem::exists(fixture.programFolder() / "Database"));
     // A first start asks nothing.
     QVERIFY2(fixture.seams->requests.empty(), fixture.seams->LastMessage().c_str());
+  }
+
+  void f1OpensTheHelpThatShipsWithTheProgram() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.Open();
+    QVERIFY(window.helpWindow() == nullptr);
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_F1);
+    QVERIFY(window.helpWindow() != nullptr);
+    QVERIFY(window.helpWindow()->isVisible());
+    const QString text = window.helpWindow()->browser()->toPlainText();
+    QVERIFY2(text.contains(QStringLiteral("Alternate credentials")), qPrintable(text.left(200)));
+    QVERIFY(AboutText().contains(QStringLiteral("GPL-3.0-or-later")));
   }
 
   void afterShowStepsRunPastAFailureAndShowIt() {
