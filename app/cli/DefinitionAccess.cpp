@@ -90,13 +90,4 @@ std::optional<std::size_t> FindDefinition(const definitions::DefinitionStore& st
   return std::nullopt;
 }
 
-std::shared_ptr<const tables::Table> DefinitionRecordCopy(const tables::Table& table,
-                                                          std::size_t row) {
-  auto copy = std::make_shared<tables::Table>(table.FieldDefs());
-  copy->Append();
-  for (std::size_t field = 0; field < table.FieldCount(); ++field)
-    copy->FieldAt(field).SetValue(table.ValueAt(row, field));
-  return copy;
-}
-
 }  // namespace lw::app::cli

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/run/RunController.h"
 #include "definitions/DefinitionStore.h"
 
 // How the runner reads and picks shortcut definitions from the store.
@@ -34,8 +35,6 @@ std::optional<std::size_t> FindDefinition(const definitions::DefinitionStore& st
                                           definitions::DefinitionKind kind, std::string_view name,
                                           std::string_view option = "--name");
 
-/// A table of the kind's fields holding a copy of `row`, current: what a run hands its workers.
-std::shared_ptr<const tables::Table> DefinitionRecordCopy(const tables::Table& table,
-                                                          std::size_t row);
+using app::DefinitionRecordCopy;
 
 }  // namespace lw::app::cli

@@ -286,6 +286,15 @@ void RunController::Impl::Cancel(CancelMode mode) {
   }
 }
 
+std::shared_ptr<const tables::Table> DefinitionRecordCopy(const tables::Table& table,
+                                                          std::size_t row) {
+  auto copy = std::make_shared<tables::Table>(table.FieldDefs());
+  copy->Append();
+  for (std::size_t field = 0; field < table.FieldCount(); ++field)
+    copy->FieldAt(field).SetValue(table.ValueAt(row, field));
+  return copy;
+}
+
 RunController::RunController(platform::Platform& platform, RunTables tables, OwnerThread& owner,
                              RunView& view)
     : impl_(std::make_shared<Impl>(platform, tables, owner, view)) {}

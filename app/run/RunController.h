@@ -64,6 +64,11 @@ struct RunRequest {
   engine::WorkerSettings settings;
 };
 
+/// A table of `table`'s fields holding a copy of `row`, current: the definition a run hands its
+/// workers.
+std::shared_ptr<const tables::Table> DefinitionRecordCopy(const tables::Table& table,
+                                                          std::size_t row);
+
 enum class CancelMode { Normal, Hard };
 
 /// The run logic: takes the queue from its first row to its last, one worker per machine, at

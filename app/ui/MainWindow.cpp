@@ -16,13 +16,16 @@
 #include "app/ui/MachineFileSchema.h"
 #include "app/ui/QueuePage.h"
 #include "app/ui/ResultsPage.h"
-#include "app/ui/RunStatusView.h"
 #include "app/ui/StatusBars.h"
 #include "app/ui/TreePane.h"
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/dialogs/ActiveMachinesDialog.h"
 #include "app/ui/dialogs/AddIpRangeDialog.h"
 #include "app/ui/dialogs/SettingsDialog.h"
+#include "app/ui/fetch/FetchVariablesWindow.h"
+#include "app/ui/results/FailedComputersArea.h"
+#include "app/ui/run/RunCommands.h"
+#include "app/ui/run/WindowRunView.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
 #include "widgets/FileDialogs.h"
@@ -52,10 +55,15 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
       context_.platform->system && context_.platform->system->UserName() == kDeveloperAccountName;
   menus_ = BuildMainMenus(*this, developer);
   BuildLayout();
-  runView_ = std::make_unique<RunStatusView>(*bottomStatus_, [this] { UpdateActionStates(); });
+  fetchWindow_ = new FetchVariablesWindow(this);
+  runView_ = std::make_unique<WindowRunView>(*this);
   run_ = std::make_unique<RunController>(
       *context_.platform, RunTables{queue_, statusQueue_, failedComputers_, altCredentials_},
       owner_, *runView_);
+  runCommands_ = new RunCommands(*this, *runView_);
+  actionStates_.setSingleShot(true);
+  actionStates_.setInterval(0);
+  connect(&actionStates_, &QTimer::timeout, this, &MainWindow::UpdateActionStates);
   settingsDialog_ = new SettingsDialog(*context_.platform->preferences, this);
   connect(settingsDialog_, &SettingsDialog::resultTabsChanged, resultsPage_,
           &ResultsPage::ShowTabs);
@@ -100,7 +108,7 @@ void MainWindow::BuildLayout() {
   rightPages_ = new QTabWidget(right);
   rightPages_->setTabPosition(QTabWidget::South);
   queuePage_ = new QueuePage(queue_, failedComputers_, rightPages_);
-  resultsPage_ = new ResultsPage(statusQueue_, rightPages_);
+  resultsPage_ = new ResultsPage(statusQueue_, failedComputers_, rightPages_);
   rightPages_->addTab(queuePage_, QStringLiteral("&Machine Queue"));
   rightPages_->addTab(resultsPage_, QStringLiteral("&Results"));
   rightLayout->addWidget(rightPages_, 1);
@@ -138,6 +146,10 @@ void MainWindow::ConnectCommands() {
                                       "Version 2.0.30.5"));
   });
   connect(queuePage_, &QueuePage::countChanged, rightStatus_, &RightStatusBar::SetQueued);
+  connect(resultsPage_->detailed(), &DetailedResultsTab::countChanged, rightStatus_,
+          &RightStatusBar::SetResults);
+  connect(resultsPage_, &ResultsPage::machineFilterChanged, queuePage_->failedArea(),
+          &FailedComputersArea::SetMachineFilter);
   connect(queuePage_, &QueuePage::addRangeRequested, this, &MainWindow::AddIpRange);
   connect(queuePage_, &QueuePage::machinesDropped, this, &MainWindow::DropMachines);
   connect(tree_, &TreePane::addActiveMachinesRequested, this, &MainWindow::AddActiveMachines);
@@ -211,12 +223,33 @@ void MainWindow::SetLoaderRunning(bool running) {
 }
 
 void MainWindow::UpdateActionStates() {
+  actionStates_.stop();
   const bool idle = !loaderRunning_ && !run_->ProcessingActive();
   for (QMenu* menu :
        {menus_.file, menus_.settings, menus_.database, menus_.liveUpdate, menus_.help})
     menu->menuAction()->setEnabled(idle);
+  menus_.fetchVariables->setEnabled(idle);
   queuePage_->executeButton()->setEnabled(idle);
+  queuePage_->failedArea()->managementButton()->setEnabled(idle);
+  tree_->addActiveMachinesAction()->setEnabled(idle &&
+                                               tree_->view()->selectionModel()->hasSelection());
   queuePage_->UpdateCommandStates(loaderRunning_);
+  // A cancel pane is a button exactly while its threads run; a click disables it until the next
+  // update.
+  for (auto [pane, running] : {std::pair<widgets::CancelPane*, bool>{
+                                   rightStatus_->processingCancel(), run_->RunningWorkers() > 0},
+                               {tree_->treeCancel(), loaderRunning_}}) {
+    pane->setShowButton(running);
+    pane->setEnabled(true);
+  }
+}
+
+void MainWindow::ScheduleActionStates() {
+  if (!actionStates_.isActive()) actionStates_.start();
+}
+
+void MainWindow::SetShortCutChooser(std::shared_ptr<ShortCutChooser> chooser) {
+  runCommands_->SetChooser(std::move(chooser));
 }
 
 void MainWindow::OpenSettings(bool advanced) {

@@ -22,10 +22,13 @@ namespace lw::app::ui {
 
 class AddIpRangeDialog;
 class BottomStatusBar;
+class FetchVariablesWindow;
+class RunCommands;
+class ShortCutChooser;
+class WindowRunView;
 class QueuePage;
 class ResultsPage;
 class RightStatusBar;
-class RunStatusView;
 class SettingsDialog;
 class TreePane;
 
@@ -63,6 +66,11 @@ class MainWindow : public QMainWindow {
   BottomStatusBar* bottomStatus() const { return bottomStatus_; }
   SettingsDialog* settingsDialog() const { return settingsDialog_; }
   AddIpRangeDialog* addIpRangeDialog() const { return addIpRange_; }
+  FetchVariablesWindow* fetchWindow() const { return fetchWindow_; }
+  RunCommands& runCommands() { return *runCommands_; }
+  WindowRunView& runView() { return *runView_; }
+  /// The definition picker of create and remove (until set: the first definition of the kind).
+  void SetShortCutChooser(std::shared_ptr<ShortCutChooser> chooser);
 
   const ProgramContext& context() const { return context_; }
   MachineFile& machineFile() { return machineFile_; }
@@ -86,6 +94,12 @@ class MainWindow : public QMainWindow {
   void DropMachines(const std::vector<int>& treeRows);
   void ShowQueuePage();
   void UpdateActionStates();
+  /// UpdateActionStates at the next turn of the event loop, once for any number of calls.
+  void ScheduleActionStates();
+
+ signals:
+  /// "Add ... ShortCut" of the "&Execute Action" menu: the editor of that kind is wanted.
+  void addShortCutRequested(definitions::DefinitionKind kind);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -113,8 +127,11 @@ class MainWindow : public QMainWindow {
   MachineFile machineFile_;
 
   widgets::QtOwnerThread owner_;
-  std::unique_ptr<RunStatusView> runView_;
+  std::unique_ptr<WindowRunView> runView_;
   std::unique_ptr<RunController> run_;
+  RunCommands* runCommands_ = nullptr;
+  FetchVariablesWindow* fetchWindow_ = nullptr;
+  QTimer actionStates_;
 
   MainMenus menus_;
   TreePane* tree_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 
 namespace lw::app::ui {
@@ -10,6 +11,13 @@ class PageHeader : public QWidget {
 
  public:
   PageHeader(const QString& title, const QString& description, QWidget* parent = nullptr);
+  void SetTexts(const QString& title, const QString& description);
+  QString title() const;
+  QString description() const;
+
+ private:
+  QLabel* heading_;
+  QLabel* text_;
 };
 
 }  // namespace lw::app::ui

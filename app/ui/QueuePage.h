@@ -15,8 +15,10 @@
 
 namespace lw::app::ui {
 
+class FailedComputersArea;
+
 /// The "&Machine Queue" page: the queue grid with its pop-up commands and the "&Execute Action"
-/// button, and below it the failed-computers area.
+/// button (its menu is built by the run commands), and below it the failed-computers area.
 class QueuePage : public QWidget {
   Q_OBJECT
 
@@ -33,7 +35,8 @@ class QueuePage : public QWidget {
   QAction* mergeAction() const { return merge_; }
   QAction* saveAction() const { return save_; }
   QAction* addRangeAction() const { return addRange_; }
-  QTableView* failedGrid() const { return failedGrid_; }
+  FailedComputersArea* failedArea() const { return failed_; }
+  QTableView* failedGrid() const;
 
   /// Enables the commands by the queue's rules; `loaderRunning`: a tree loader thread runs.
   void UpdateCommandStates(bool loaderRunning);
@@ -55,7 +58,6 @@ class QueuePage : public QWidget {
  private:
   /// Loads `file` into the queue; a file that is not a queue leaves the queue as it was.
   void ReadQueueFile(const QString& file, tables::LoadMode mode);
-  void BuildExecuteMenu();
 
   tables::Table& queue_;
   QueueGrid* grid_;
@@ -69,7 +71,7 @@ class QueuePage : public QWidget {
   QAction* merge_;
   QAction* save_;
   QAction* addRange_;
-  QTableView* failedGrid_;
+  FailedComputersArea* failed_;
   bool loaderRunning_ = false;
 };
 
