@@ -10,6 +10,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/QueuePage.h"
 #include "app/ui/StatusBars.h"
+#include "app/ui/TreePane.h"
 #include "app/ui/results/FailedComputersArea.h"
 #include "app/ui/run/WindowRunView.h"
 
@@ -29,6 +30,10 @@ RunCommands::RunCommands(MainWindow& window, WindowRunView& view)
   connect(cancel, &widgets::MenuCancelPane::terminateNormalClicked, this,
           [this] { Cancel(false); });
   connect(cancel, &widgets::MenuCancelPane::terminateHardClicked, this, [this] { Cancel(true); });
+  // The tree's cancel pane stops a run the same way (before its loader thread).
+  widgets::MenuCancelPane* tree = window_.treePane()->treeCancel();
+  connect(tree, &widgets::MenuCancelPane::terminateNormalClicked, this, [this] { Cancel(false); });
+  connect(tree, &widgets::MenuCancelPane::terminateHardClicked, this, [this] { Cancel(true); });
 }
 
 void RunCommands::BuildExecuteMenu() {
