@@ -33,7 +33,8 @@ ResultsPage::ResultsPage(tables::Table& statusQueue, tables::Table& failedComput
   multiTaskingIndex_ = tabs_->addTab(multiTasking_, QStringLiteral("Multi Tasking Results"));
 
   summaryTimer_.setSingleShot(true);
-  summaryTimer_.setInterval(0);
+  // At most one count per batch of the views, however fast machines end.
+  summaryTimer_.setInterval(widgets::TableModel::kBatchMs);
   connect(&summaryTimer_, &QTimer::timeout, this, &ResultsPage::RefreshSummary);
   connect(&failedChanges_, &widgets::TableModel::refreshed, this, &ResultsPage::ScheduleSummary);
   connect(summary_, &SummaryStrip::filterChanged, this, &ResultsPage::ApplyFilter);

@@ -40,7 +40,7 @@ class ResultsPage : public QWidget {
 
   /// The machines of the last run, as the summary counts them.
   RunOutcomes& outcomes() { return outcomes_; }
-  /// Counts again (at the next turn of the event loop, once for many calls).
+  /// Counts again soon (once per batch of the views, for any number of calls).
   void ScheduleSummary();
   /// Counts again now.
   void RefreshSummary();

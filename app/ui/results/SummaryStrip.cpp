@@ -21,6 +21,9 @@ SummaryStrip::SummaryStrip(QWidget* parent) : QWidget(parent) {
   all_->setCheckable(true);
   all_->setFlat(true);
   connect(all_, &QPushButton::clicked, this, [this] { Select(std::nullopt); });
+  layout_->addWidget(title_);
+  layout_->addWidget(all_);
+  layout_->addStretch();
   Rebuild();
 }
 
@@ -45,31 +48,37 @@ void SummaryStrip::Select(std::optional<std::string> outcome) {
 }
 
 void SummaryStrip::Rebuild() {
-  for (QPushButton* button : buttons_)
-    button->deleteLater();
-  buttons_.clear();
-  while (layout_->count() > 0)
-    layout_->takeAt(0);
-  layout_->addWidget(title_);
-  for (const OutcomeCount& count : counts_) {
-    auto* button = new QPushButton(Caption(count), this);
-    button->setCheckable(true);
-    button->setChecked(selected_ == count.outcome);
-    button->setFlat(true);
-    // Green for the successes, red for each failure.
-    button->setStyleSheet(count.failure ? QStringLiteral("color: #b01010; font-weight: bold;")
-                                        : QStringLiteral("color: #107010; font-weight: bold;"));
-    button->setToolTip(count.failure ? QStringLiteral("Show only the machines of this outcome")
-                                     : QStringLiteral("Show only the machines that succeeded"));
-    const std::string outcome = count.outcome;
-    connect(button, &QPushButton::clicked, this, [this, outcome] { Select(outcome); });
-    layout_->addWidget(button);
-    buttons_.push_back(button);
+  // The buttons are made again only when the outcomes change; most refreshes change counts.
+  bool same = buttons_.size() == counts_.size();
+  for (std::size_t i = 0; same && i < counts_.size(); ++i)
+    same = buttons_[i]->property("outcome").toString().toStdString() == counts_[i].outcome;
+  if (!same) {
+    for (QPushButton* button : buttons_) {
+      layout_->removeWidget(button);
+      button->deleteLater();
+    }
+    buttons_.clear();
+    for (const OutcomeCount& count : counts_) {
+      auto* button = new QPushButton(this);
+      button->setCheckable(true);
+      button->setFlat(true);
+      button->setProperty("outcome", QString::fromStdString(count.outcome));
+      // Green for the successes, red for each failure.
+      button->setStyleSheet(count.failure ? QStringLiteral("color: #b01010; font-weight: bold;")
+                                          : QStringLiteral("color: #107010; font-weight: bold;"));
+      button->setToolTip(QStringLiteral("Show only these machines; click again to show all"));
+      const std::string outcome = count.outcome;
+      connect(button, &QPushButton::clicked, this, [this, outcome] { Select(outcome); });
+      layout_->insertWidget(layout_->indexOf(all_), button);
+      buttons_.push_back(button);
+    }
+  }
+  for (std::size_t i = 0; i < counts_.size(); ++i) {
+    buttons_[i]->setText(Caption(counts_[i]));
+    buttons_[i]->setChecked(selected_ == counts_[i].outcome);
   }
   all_->setChecked(!selected_);
   all_->setVisible(!counts_.empty());
-  layout_->addWidget(all_);
-  layout_->addStretch();
   title_->setText(counts_.empty() ? QStringLiteral("Summary: no run yet")
                                   : QStringLiteral("Summary:"));
 }
