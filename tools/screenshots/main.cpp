@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
@@ -36,13 +37,17 @@ bool Save(QWidget& widget, const QDir& folder, const char* name) {
   return true;
 }
 
-/// Prints what a dialog says and takes its default: nobody is there to answer.
+/// Prints what a dialog says and answers No where it can (the multi-tasking advice would open
+/// the settings dialog), else its default: nobody is there to answer.
 class TerminalDialogs : public lw::adminlib::MessageDialogs {
  public:
   lw::adminlib::MessageDialogAnswer Show(
       const lw::adminlib::MessageDialogRequest& request) override {
     std::cerr << "dialog: " << request.message << "\n";
-    return {lw::adminlib::DialogButtonResult(request.defaultButton)};
+    const bool no = std::find(request.buttons.begin(), request.buttons.end(),
+                              lw::adminlib::DialogButton::No) != request.buttons.end();
+    return {no ? lw::adminlib::ModalResult::No
+               : lw::adminlib::DialogButtonResult(request.defaultButton)};
   }
 };
 

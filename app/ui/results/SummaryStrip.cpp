@@ -55,6 +55,7 @@ void SummaryStrip::Rebuild() {
   if (!same) {
     for (QPushButton* button : buttons_) {
       layout_->removeWidget(button);
+      button->hide();
       button->deleteLater();
     }
     buttons_.clear();
