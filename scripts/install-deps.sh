@@ -11,6 +11,8 @@ packages=(
   liblnk-utils
   iproute2
   qt6-base-dev libqt6gui6 fonts-dejavu-core
+  # The window tests open the results' Excel export with a real reader.
+  python3 python3-openpyxl
   xvfb xauth xdotool
   clang libclang-rt-14-dev
   # The Windows build: MinGW-w64 (posix threads, for std::thread), GoogleTest's source, and Wine

@@ -10,15 +10,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStatusBar>
-#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -26,6 +22,7 @@
 
 #include "adminlib/MessageDialogs.h"
 #include "widgets/FileDialogs.h"
+#include "widgets/GridPrinting.h"
 
 namespace lw::widgets {
 namespace {
@@ -230,21 +227,7 @@ bool ProcessedMachinesWindow::SaveAs() {
 }
 
 void ProcessedMachinesWindow::Print(bool preview) {
-  QPrinter printer;
-  printer.setPageOrientation(QPageLayout::Landscape);
-  printer.setPageSize(QPageSize(QPageSize::Letter));
-  QTextDocument document;
-  document.setHtml(
-      QString::fromStdString(app::GridToHtml(GridContents(), windowTitle().toStdString())));
-  if (preview) {
-    QPrintPreviewDialog dialog(&printer, this);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter* target) { document.print(target); });
-    dialog.exec();
-    return;
-  }
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() == QDialog::Accepted) document.print(&printer);
+  PrintGridsWithDialog(this, {{std::string(), GridContents()}}, windowTitle(), preview);
 }
 
 std::unique_ptr<app::ProcessThread> ProcessedMachinesWindow::CreateThread() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/run/RunController.h"
 #include "definitions/DefinitionStore.h"
 
 // How the runner reads and picks shortcut definitions from the store.

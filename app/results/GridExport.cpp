@@ -1,6 +1,7 @@
 #include "app/results/GridExport.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "tables/BinaryIo.h"
 
@@ -30,6 +31,24 @@ std::string Escaped(const std::string& text) {
     }
   }
   return out;
+}
+
+bool NeedsQuotes(std::string_view text) {
+  if (text.find_first_of(";\"\r\n") != std::string_view::npos) return true;
+  return !text.empty() && (text.front() == ' ' || text.back() == ' ');
+}
+
+void AppendCsvValue(std::string& out, std::string_view text) {
+  if (!NeedsQuotes(text)) {
+    out += text;
+    return;
+  }
+  out.push_back('"');
+  for (const char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
 }
 
 std::string ElementName(const std::string& header) {
@@ -143,18 +162,45 @@ std::string GridToText(const GridText& grid) {
 }
 
 std::string GridToHtml(const GridText& grid, const std::string& title) {
-  std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
-                     Escaped(title) + "</title></head><body>\n<table border=\"1\">\n<tr>";
-  for (const std::string& header : grid.headers)
-    html += "<th>" + Escaped(header) + "</th>";
-  html += "</tr>\n";
-  for (const auto& row : grid.rows) {
+  return GridsToHtml({{std::string(), grid}}, title);
+}
+
+std::string GridsToHtml(const std::vector<std::pair<std::string, GridText>>& sections,
+                        const std::string& title) {
+  // Written as XHTML, so an XML parser reads it as well as a browser does.
+  std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/><title>" +
+                     Escaped(title) + "</title></head><body>\n";
+  for (const auto& [caption, grid] : sections) {
+    html += "<table border=\"1\">\n";
+    if (!caption.empty()) html += "<caption>" + Escaped(caption) + "</caption>\n";
     html += "<tr>";
-    for (const std::string& value : row)
-      html += "<td>" + Escaped(value) + "</td>";
+    for (const std::string& header : grid.headers)
+      html += "<th>" + Escaped(header) + "</th>";
     html += "</tr>\n";
+    for (const auto& row : grid.rows) {
+      html += "<tr>";
+      for (const std::string& value : row)
+        html += "<td>" + Escaped(value) + "</td>";
+      html += "</tr>\n";
+    }
+    html += "</table>\n";
   }
-  return html + "</table>\n</body></html>\n";
+  return html + "</body></html>\n";
+}
+
+std::string GridToCsv(const GridText& grid) {
+  std::string out;
+  const auto line = [&out](const std::vector<std::string>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) out.push_back(';');
+      AppendCsvValue(out, values[i]);
+    }
+    out += "\r\n";
+  };
+  line(grid.headers);
+  for (const auto& row : grid.rows)
+    line(row);
+  return out;
 }
 
 std::string GridToXml(const GridText& grid) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the tool windows' "Save As..." writes: the grid's columns and rows as text, HTML, XML or
@@ -17,6 +18,13 @@ struct GridText {
 std::string GridToText(const GridText& grid);
 /// A complete HTML page with one table.
 std::string GridToHtml(const GridText& grid, const std::string& title);
+/// A complete HTML page with one captioned table per section, in order.
+std::string GridsToHtml(const std::vector<std::pair<std::string, GridText>>& sections,
+                        const std::string& title);
+/// The headers, then the rows; ';' between values, CR LF lines. A value holding ';', a double
+/// quote, CR or LF, or starting or ending with a blank, is put in double quotes with inner quotes
+/// doubled.
+std::string GridToCsv(const GridText& grid);
 /// <grid><row><Header>value</Header>...</row></grid>; a header is made a valid element name.
 std::string GridToXml(const GridText& grid);
 /// An Office Open XML workbook (.xlsx) with one sheet, texts inline.

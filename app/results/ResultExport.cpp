@@ -12,24 +12,6 @@
 namespace lw::app {
 namespace {
 
-bool NeedsQuotes(std::string_view text) {
-  if (text.find_first_of(";\"\r\n") != std::string_view::npos) return true;
-  return !text.empty() && (text.front() == ' ' || text.back() == ' ');
-}
-
-void AppendCsvValue(std::string& out, std::string_view text) {
-  if (!NeedsQuotes(text)) {
-    out += text;
-    return;
-  }
-  out.push_back('"');
-  for (const char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-}
-
 nlohmann::json JsonValue(const tables::Value& value) {
   return std::visit(
       [](const auto& held) -> nlohmann::json {
@@ -59,22 +41,22 @@ std::optional<ExportFormat> ExportFormatFor(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
-std::string TableToCsv(const tables::Table& table) {
-  std::string out;
+GridText TableGrid(const tables::Table& table) {
+  GridText grid;
   const auto& fields = table.FieldDefs();
-  for (std::size_t field = 0; field < fields.size(); ++field) {
-    if (field > 0) out.push_back(';');
-    AppendCsvValue(out, fields[field].name);
-  }
-  out += "\r\n";
+  for (const tables::FieldDef& field : fields)
+    grid.headers.push_back(field.name);
   for (std::size_t row = 0; row < table.RecordCount(); ++row) {
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-      if (field > 0) out.push_back(';');
-      AppendCsvValue(out, tables::ValueAsString(fields[field], table.ValueAt(row, field)));
-    }
-    out += "\r\n";
+    std::vector<std::string> values;
+    for (std::size_t field = 0; field < fields.size(); ++field)
+      values.push_back(tables::ValueAsString(fields[field], table.ValueAt(row, field)));
+    grid.rows.push_back(std::move(values));
   }
-  return out;
+  return grid;
+}
+
+std::string TableToCsv(const tables::Table& table) {
+  return GridToCsv(TableGrid(table));
 }
 
 std::string TableToJson(const tables::Table& table) {

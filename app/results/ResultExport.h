@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/results/GridExport.h"
 #include "tables/Table.h"
 
 // Export of the detailed results (or any table) to a file whose extension picks the format.
@@ -25,8 +26,11 @@ class ResultExportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// Every record in table order with every field. A value holding ';', a double quote, CR or LF,
-/// or starting or ending with a blank, is put in double quotes with inner quotes doubled.
+/// Every field's name, then every record in table order with every field as text.
+GridText TableGrid(const tables::Table& table);
+/// Every record in table order with every field (GridToCsv of TableGrid). A value holding ';', a
+/// double quote, CR or LF, or starting or ending with a blank, is put in double quotes with inner
+/// quotes doubled.
 std::string TableToCsv(const tables::Table& table);
 /// Null is null, numbers are numbers, booleans are booleans, texts are strings (a byte that is
 /// not UTF-8 becomes U+FFFD). Indented by two, ending in a line break.

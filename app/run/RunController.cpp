@@ -9,6 +9,7 @@
 
 #include "app/results/RunTables.h"
 #include "app/run/RunTexts.h"
+#include "app/run/ThreadReaper.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/worker/ShortCutThread.h"
 
@@ -39,6 +40,7 @@ struct RunController::Impl : std::enable_shared_from_this<RunController::Impl> {
   void FillWorkerPool(std::string_view caption);
   std::optional<std::size_t> NextQueueRow() const;
   void WorkerEnded(std::uint64_t id);
+  void Release(Worker& worker);
   void Reaped(const Worker& worker);
   void EndRun();
   void Cancel(CancelMode mode);
@@ -58,6 +60,7 @@ struct RunController::Impl : std::enable_shared_from_this<RunController::Impl> {
   std::uint64_t nextId = 1;
   std::vector<Worker> running;    // in start order
   std::vector<Worker> abandoned;  // hard-cancelled, still finishing their closing steps
+  ThreadReaper reaper;            // joins the threads of workers that said they are done
 
   // The queue cursor: the row of the last started worker (found again by bookmark, so rows
   // added or removed elsewhere in the queue during a run do not shift it) and whether it was
@@ -237,7 +240,7 @@ void RunController::Impl::WorkerEnded(std::uint64_t id) {
   if (found != running.end()) {
     Worker worker = std::move(*found);
     running.erase(found);
-    worker.thread->Join();
+    Release(worker);
     Reaped(worker);
     return;
   }
@@ -245,9 +248,16 @@ void RunController::Impl::WorkerEnded(std::uint64_t id) {
   auto gone = std::find_if(abandoned.begin(), abandoned.end(),
                            [id](const Worker& worker) { return worker.id == id; });
   if (gone != abandoned.end()) {
-    gone->thread->Join();
+    Release(*gone);
     abandoned.erase(gone);
   }
+}
+
+void RunController::Impl::Release(Worker& worker) {
+  // Its done is its last report, but its thread may not have ended yet: the reaper waits for
+  // it, so the owner thread never does.
+  std::shared_ptr<engine::TShortCutThread> thread = std::move(worker.thread);
+  reaper.Add([thread] { thread->Join(); });
 }
 
 void RunController::Impl::Reaped(const Worker& worker) {
@@ -329,6 +339,7 @@ void RunController::WaitForAbandonedWorkers() {
   for (Impl::Worker& worker : impl_->abandoned)
     worker.thread->Join();
   impl_->abandoned.clear();
+  impl_->reaper.Drain();
 }
 
 }  // namespace lw::app

@@ -95,7 +95,8 @@ class RunController {
   int MaxWorkers() const;
   const std::string& CurrentAction() const;
   const std::string& LastFinishedMachine() const;
-  /// Blocks until every abandoned worker has ended (the program's exit waits for it).
+  /// Blocks until every abandoned worker, and every worker reaped so far, has ended (the
+  /// program's exit waits for it).
   void WaitForAbandonedWorkers();
 
  private:

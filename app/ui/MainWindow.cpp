@@ -17,7 +17,6 @@
 #include "app/ui/MachineFileSchema.h"
 #include "app/ui/QueuePage.h"
 #include "app/ui/ResultsPage.h"
-#include "app/ui/RunStatusView.h"
 #include "app/ui/StatusBars.h"
 #include "app/ui/TreePane.h"
 #include "app/ui/WindowPlacement.h"
@@ -28,6 +27,10 @@
 #include "app/ui/dialogs/AltCredentialsDialog.h"
 #include "app/ui/dialogs/LiveUpdateDialog.h"
 #include "app/ui/dialogs/SettingsDialog.h"
+#include "app/ui/fetch/FetchVariablesWindow.h"
+#include "app/ui/results/FailedComputersArea.h"
+#include "app/ui/run/RunCommands.h"
+#include "app/ui/run/WindowRunView.h"
 #include "definitions/DefinitionEditing.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
@@ -58,10 +61,15 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
       context_.platform->system && context_.platform->system->UserName() == kDeveloperAccountName;
   menus_ = BuildMainMenus(*this, developer);
   BuildLayout();
-  runView_ = std::make_unique<RunStatusView>(*bottomStatus_, [this] { UpdateActionStates(); });
+  fetchWindow_ = new FetchVariablesWindow(this);
+  runView_ = std::make_unique<WindowRunView>(*this);
   run_ = std::make_unique<RunController>(
       *context_.platform, RunTables{queue_, statusQueue_, failedComputers_, altCredentials_},
       owner_, *runView_);
+  runCommands_ = new RunCommands(*this, *runView_);
+  actionStates_.setSingleShot(true);
+  actionStates_.setInterval(0);
+  connect(&actionStates_, &QTimer::timeout, this, &MainWindow::UpdateActionStates);
   settingsDialog_ = new SettingsDialog(*context_.platform->preferences, this);
   connect(settingsDialog_, &SettingsDialog::resultTabsChanged, resultsPage_,
           &ResultsPage::ShowTabs);
@@ -72,6 +80,8 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
       definitions_,
       [this](definitions::DefinitionKind kind) { OpenDefinitionDatabase(static_cast<int>(kind)); },
       this);
+  // The picker lives as long as the window; the run commands only borrow it.
+  SetShortCutChooser(std::shared_ptr<ShortCutChooser>(std::shared_ptr<void>(), picker_.get()));
   updater_ = context_.updater ? context_.updater : std::make_shared<OfflineUpdater>();
   liveUpdate_ = new LiveUpdateDialog(
       *context_.platform, [this] { ApplyLiveUpdateSettings(); }, this);
@@ -120,7 +130,7 @@ void MainWindow::BuildLayout() {
   rightPages_ = new QTabWidget(right);
   rightPages_->setTabPosition(QTabWidget::South);
   queuePage_ = new QueuePage(queue_, failedComputers_, rightPages_);
-  resultsPage_ = new ResultsPage(statusQueue_, rightPages_);
+  resultsPage_ = new ResultsPage(statusQueue_, failedComputers_, rightPages_);
   rightPages_->addTab(queuePage_, QStringLiteral("&Machine Queue"));
   rightPages_->addTab(resultsPage_, QStringLiteral("&Results"));
   rightLayout->addWidget(rightPages_, 1);
@@ -161,6 +171,10 @@ void MainWindow::ConnectCommands() {
   connect(menus_.about, &QAction::triggered, this,
           [this] { QMessageBox::about(this, QStringLiteral("About Linkwright"), AboutText()); });
   connect(queuePage_, &QueuePage::countChanged, rightStatus_, &RightStatusBar::SetQueued);
+  connect(resultsPage_->detailed(), &DetailedResultsTab::countChanged, rightStatus_,
+          &RightStatusBar::SetResults);
+  connect(resultsPage_, &ResultsPage::machineFilterChanged, queuePage_->failedArea(),
+          &FailedComputersArea::SetMachineFilter);
   connect(queuePage_, &QueuePage::addRangeRequested, this, &MainWindow::AddIpRange);
   connect(queuePage_, &QueuePage::machinesDropped, this, &MainWindow::DropMachines);
   connect(tree_, &TreePane::addActiveMachinesRequested, this, &MainWindow::AddActiveMachines);
@@ -168,34 +182,13 @@ void MainWindow::ConnectCommands() {
     connect(menus_.definitionDatabase.at(static_cast<std::size_t>(kind)), &QAction::triggered, this,
             [this, kind] { OpenDefinitionDatabase(kind); });
   }
-  queuePage_->SetDefinitionsAvailable([this] {
-    for (const definitions::DefinitionKind kind : definitions::kDefinitionKinds)
-      if (!definitions_.TableOf(kind).IsEmpty()) return true;
-    return false;
+  connect(this, &MainWindow::addShortCutRequested, this, [this](definitions::DefinitionKind kind) {
+    OpenDefinitionDatabase(static_cast<int>(kind));
   });
-  connect(queuePage_, &QueuePage::addDefinitionRequested, this,
-          &MainWindow::OpenDefinitionDatabase);
-  connect(queuePage_, &QueuePage::shortcutActionRequested, this,
-          &MainWindow::PickAndRunShortcutAction);
 }
 
 void MainWindow::OpenDefinitionDatabase(int kind) {
   database_->Open(static_cast<definitions::DefinitionKind>(kind));
-}
-
-void MainWindow::PickAndRunShortcutAction(bool create) {
-  if (queue_.IsEmpty() || run_->ProcessingActive()) return;
-  const std::optional<PickedDefinition> picked =
-      picker_->Pick(create ? DefinitionPicker::Purpose::Create : DefinitionPicker::Purpose::Remove);
-  if (!picked) return;
-  RunRequest request;
-  request.keyword = std::string(create ? kCreateShortcutKeyword : kRemoveShortcutKeyword);
-  request.shortcutName = picked->shortcutName;
-  request.specialFolder = picked->specialFolder;
-  request.definitionKind = static_cast<int>(picked->kind);
-  request.definition = picked->record;
-  request.settings = ToWorkerSettings(settings());
-  if (run_->Start(request)) rightPages_->setCurrentWidget(resultsPage_);
 }
 
 void MainWindow::ReadSettings() {
@@ -294,12 +287,33 @@ void MainWindow::SetLoaderRunning(bool running) {
 }
 
 void MainWindow::UpdateActionStates() {
+  actionStates_.stop();
   const bool idle = !loaderRunning_ && !run_->ProcessingActive();
   for (QMenu* menu :
        {menus_.file, menus_.settings, menus_.database, menus_.liveUpdate, menus_.help})
     menu->menuAction()->setEnabled(idle);
+  menus_.fetchVariables->setEnabled(idle);
   queuePage_->executeButton()->setEnabled(idle);
+  queuePage_->failedArea()->managementButton()->setEnabled(idle);
+  tree_->addActiveMachinesAction()->setEnabled(idle &&
+                                               tree_->view()->selectionModel()->hasSelection());
   queuePage_->UpdateCommandStates(loaderRunning_);
+  // A cancel pane is a button exactly while its threads run; a click disables it until the next
+  // update.
+  for (auto [pane, running] : {std::pair<widgets::CancelPane*, bool>{
+                                   rightStatus_->processingCancel(), run_->RunningWorkers() > 0},
+                               {tree_->treeCancel(), loaderRunning_}}) {
+    pane->setShowButton(running);
+    pane->setEnabled(true);
+  }
+}
+
+void MainWindow::ScheduleActionStates() {
+  if (!actionStates_.isActive()) actionStates_.start();
+}
+
+void MainWindow::SetShortCutChooser(std::shared_ptr<ShortCutChooser> chooser) {
+  runCommands_->SetChooser(std::move(chooser));
 }
 
 void MainWindow::OpenSettings(bool advanced) {

@@ -27,10 +27,13 @@ class DefinitionDatabaseWindow;
 class DefinitionPicker;
 class HelpWindow;
 class LiveUpdateDialog;
+class FetchVariablesWindow;
+class RunCommands;
+class ShortCutChooser;
+class WindowRunView;
 class QueuePage;
 class ResultsPage;
 class RightStatusBar;
-class RunStatusView;
 class SettingsDialog;
 class TreePane;
 
@@ -75,6 +78,11 @@ class MainWindow : public QMainWindow {
   /// The help window, once F1 or "&Help" opened it.
   HelpWindow* helpWindow() const { return help_; }
   Updater& updater() { return *updater_; }
+  FetchVariablesWindow* fetchWindow() const { return fetchWindow_; }
+  RunCommands& runCommands() { return *runCommands_; }
+  WindowRunView& runView() { return *runView_; }
+  /// The definition picker of create and remove (until set: the first definition of the kind).
+  void SetShortCutChooser(std::shared_ptr<ShortCutChooser> chooser);
 
   const ProgramContext& context() const { return context_; }
   MachineFile& machineFile() { return machineFile_; }
@@ -100,14 +108,17 @@ class MainWindow : public QMainWindow {
   void UpdateActionStates();
   /// The shortcut database window on the page of a kind (0 Normal, 1 File Copy, 2 Directory Copy).
   void OpenDefinitionDatabase(int kind);
-  /// Picks a definition and, when the picker is left with its action button, runs the create
-  /// (or the remove) on the queue.
-  void PickAndRunShortcutAction(bool create);
   /// Hands the live-update dialog's values to the updater; false (and the message shown) when
   /// they cannot be used, the updater then keeping what it had.
   bool ApplyLiveUpdateSettings();
   /// "&Check For Updates": an interactive check and the message of its outcome.
   void CheckForUpdates();
+  /// UpdateActionStates at the next turn of the event loop, once for any number of calls.
+  void ScheduleActionStates();
+
+ signals:
+  /// "Add ... ShortCut" of the "&Execute Action" menu: the editor of that kind is wanted.
+  void addShortCutRequested(definitions::DefinitionKind kind);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -139,8 +150,11 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<AltCredentialsDialog> credentials_;
 
   widgets::QtOwnerThread owner_;
-  std::unique_ptr<RunStatusView> runView_;
+  std::unique_ptr<WindowRunView> runView_;
   std::unique_ptr<RunController> run_;
+  RunCommands* runCommands_ = nullptr;
+  FetchVariablesWindow* fetchWindow_ = nullptr;
+  QTimer actionStates_;
 
   MainMenus menus_;
   TreePane* tree_ = nullptr;

@@ -11,7 +11,6 @@ class PageHeader : public QWidget {
 
  public:
   PageHeader(const QString& title, const QString& description, QWidget* parent = nullptr);
-
   void SetTexts(const QString& title, const QString& description);
   QString title() const;
   QString description() const;

@@ -11,6 +11,8 @@
 #include "app/queue/MachineQueueRules.h"
 #include "app/results/RunTables.h"
 #include "app/ui/PageHeader.h"
+#include "app/ui/TableFileCommands.h"
+#include "app/ui/results/FailedComputersArea.h"
 #include "widgets/FileDialogs.h"
 
 namespace lw::app::ui {
@@ -55,7 +57,6 @@ QueuePage::QueuePage(tables::Table& queue, tables::Table& failedComputers, QWidg
   execute_->setPopupMode(QToolButton::InstantPopup);
   executeMenu_ = new QMenu(execute_);
   execute_->setMenu(executeMenu_);
-  connect(executeMenu_, &QMenu::aboutToShow, this, &QueuePage::BuildExecuteMenu);
   actions->addWidget(execute_);
   actions->addStretch();
   layout->addLayout(actions);
@@ -103,31 +104,14 @@ QueuePage::QueuePage(tables::Table& queue, tables::Table& failedComputers, QWidg
   delete_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   grid_->addAction(delete_);
 
-  // The failed computers of the last run; their commands arrive with the results.
-  auto* failedRow = new QHBoxLayout;
-  failedRow->addWidget(
-      new QLabel(QStringLiteral("Remote computers that failed during deployment process"), this));
-  failedRow->addStretch();
-  for (const char* caption : {"&Re-Apply", "Management"}) {
-    auto* button = new QPushButton(caption, this);
-    button->setEnabled(false);
-    failedRow->addWidget(button);
-  }
-  layout->addLayout(failedRow);
-  failedGrid_ = new QTableView(this);
-  failedGrid_->setObjectName(QStringLiteral("grdFailedComputers"));
-  auto* failedModel =
-      new widgets::TableModel(failedComputers,
-                              {{std::string(kDomainNameField), QStringLiteral("Domain")},
-                               {std::string(kMachineNameField), QStringLiteral("Machine")},
-                               {std::string(kFailReasonField), QStringLiteral("Reason")},
-                               {std::string(kActionField), QStringLiteral("Action")}},
-                              failedGrid_);
-  failedGrid_->setModel(failedModel);
-  SetUpGrid(failedGrid_);
-  layout->addWidget(failedGrid_, 2);
+  failed_ = new FailedComputersArea(failedComputers, this);
+  layout->addWidget(failed_, 2);
 
   RefreshCount();
+}
+
+QTableView* QueuePage::failedGrid() const {
+  return failed_->grid();
 }
 
 std::size_t QueuePage::SelectedRowCount() const {
@@ -150,64 +134,20 @@ void QueuePage::RefreshCount() {
   emit countChanged(queue_.RecordCount());
 }
 
-void QueuePage::BuildExecuteMenu() {
-  executeMenu_->clear();
-  if (queue_.IsEmpty()) {
-    executeMenu_
-        ->addAction(QStringLiteral(
-            "NO COMPUTERS IN MACHINE QUEUE, PLEASE DRAG/DROP ONE OR MORE FROM MACHINE TREE"))
-        ->setEnabled(false);
-    return;
-  }
-  if (!definitionsAvailable_ || !definitionsAvailable_()) {
-    executeMenu_->addAction(QStringLiteral("NO SHORTCUTS AVAILABLE (SELECT BELOW TO ADD)"))
-        ->setEnabled(false);
-    const char* adds[] = {"Add &Normal ShortCut", "Add File Copy ShortCut",
-                          "Add Directory Copy ShortCut"};
-    for (int kind = 0; kind < 3; ++kind) {
-      connect(executeMenu_->addAction(QString::fromLatin1(adds[kind])), &QAction::triggered, this,
-              [this, kind] { emit addDefinitionRequested(kind); });
-    }
-    return;
-  }
-  connect(executeMenu_->addAction(QStringLiteral("&Create ShortCut on Selected Machines")),
-          &QAction::triggered, this, [this] { emit shortcutActionRequested(true); });
-  connect(executeMenu_->addAction(QStringLiteral("&Remove ShortCut from Selected Machines")),
-          &QAction::triggered, this, [this] { emit shortcutActionRequested(false); });
-}
-
 void QueuePage::DeleteSelected() {
   UpdateCommandStates(loaderRunning_);
   if (!delete_->isEnabled()) return;
   if (!adminlib::ConfirmYesNo("Continue deleting the selected items?", "Delete Records")) return;
-  std::vector<tables::Bookmark> marks;
-  for (const QModelIndex& index : grid_->selectionModel()->selectedRows()) {
-    const std::size_t row = static_cast<std::size_t>(sorted_->mapToSource(index).row());
-    if (row < queue_.RecordCount()) marks.push_back(queue_.BookmarkAt(row));
-  }
-  {
-    tables::ControlsDisabled quiet(queue_);
-    for (const tables::Bookmark& mark : marks) {
-      if (!queue_.BookmarkValid(mark)) continue;
-      queue_.GotoBookmark(mark);
-      queue_.Delete();
-    }
-    if (!queue_.IsEmpty()) queue_.Last();
-  }
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& index : grid_->selectionModel()->selectedRows())
+    rows.push_back(static_cast<std::size_t>(sorted_->mapToSource(index).row()));
+  DeleteTableRows(queue_, rows);
   model_->Refresh();
 }
 
 void QueuePage::ReadQueueFile(const QString& file, tables::LoadMode mode) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::string error;
-  try {
-    queue_.LoadFromFile(file.toStdString(), mode);
-  } catch (const std::exception& failure) {
-    error = failure.what();
-  }
-  QApplication::restoreOverrideCursor();
+  ReadTableFile(queue_, file, mode);
   model_->Refresh();
-  if (!error.empty()) adminlib::ShowError(error);
 }
 
 void QueuePage::LoadFromFile() {
@@ -234,15 +174,10 @@ void QueuePage::MergeFromFile() {
 
 void QueuePage::SaveToFile() {
   if (queue_.IsEmpty()) return;
-  QString file = widgets::CurrentFileDialogs().SaveFileName(
+  const QString file = widgets::CurrentFileDialogs().SaveFileName(
       this, {QStringLiteral("Save To File"), kQueueFilter, kQueueSuffix, {}}, nullptr);
   if (file.isEmpty()) return;
-  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".mdf");
-  try {
-    queue_.SaveToFile(file.toStdString());
-  } catch (const std::exception& failure) {
-    adminlib::ShowError(failure.what());
-  }
+  WriteTableFile(queue_, file, QLatin1String(kQueueSuffix));
   RefreshCount();
 }
 

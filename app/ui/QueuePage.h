@@ -16,8 +16,10 @@
 
 namespace lw::app::ui {
 
+class FailedComputersArea;
+
 /// The "&Machine Queue" page: the queue grid with its pop-up commands and the "&Execute Action"
-/// button, and below it the failed-computers area.
+/// button (its menu is built by the run commands), and below it the failed-computers area.
 class QueuePage : public QWidget {
   Q_OBJECT
 
@@ -34,12 +36,8 @@ class QueuePage : public QWidget {
   QAction* mergeAction() const { return merge_; }
   QAction* saveAction() const { return save_; }
   QAction* addRangeAction() const { return addRange_; }
-  QTableView* failedGrid() const { return failedGrid_; }
-
-  /// Tells the "&Execute Action" menu whether any shortcut definition exists.
-  void SetDefinitionsAvailable(std::function<bool()> available) {
-    definitionsAvailable_ = std::move(available);
-  }
+  FailedComputersArea* failedArea() const { return failed_; }
+  QTableView* failedGrid() const;
 
   /// Enables the commands by the queue's rules; `loaderRunning`: a tree loader thread runs.
   void UpdateCommandStates(bool loaderRunning);
@@ -57,16 +55,10 @@ class QueuePage : public QWidget {
   void countChanged(std::size_t rows);
   void addRangeRequested();
   void machinesDropped(const std::vector<int>& treeRows);
-  /// "&Create ShortCut on Selected Machines" (true) or "&Remove ShortCut from Selected Machines".
-  void shortcutActionRequested(bool create);
-  /// One of the add entries shown while no definition exists: 0 Normal, 1 File Copy, 2 Directory
-  /// Copy.
-  void addDefinitionRequested(int kind);
 
  private:
   /// Loads `file` into the queue; a file that is not a queue leaves the queue as it was.
   void ReadQueueFile(const QString& file, tables::LoadMode mode);
-  void BuildExecuteMenu();
 
   tables::Table& queue_;
   QueueGrid* grid_;
@@ -80,9 +72,8 @@ class QueuePage : public QWidget {
   QAction* merge_;
   QAction* save_;
   QAction* addRange_;
-  QTableView* failedGrid_;
+  FailedComputersArea* failed_;
   bool loaderRunning_ = false;
-  std::function<bool()> definitionsAvailable_;
 };
 
 }  // namespace lw::app::ui

@@ -1,25 +1,33 @@
 // linkwright-screenshots: writes PNG pictures of the main window and its dialogs on the demo
-// lab into a folder, for the documentation. Run it on the offscreen platform (no display
-// needed): scripts/screenshots.sh.
+// lab into a folder (among them runs in progress and their results), for the documentation. Run it
+// on the offscreen platform (no display needed): scripts/screenshots.sh.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <iostream>
 
+#include "adminlib/MessageDialogs.h"
 #include "app/results/RunTables.h"
+#include "app/run/RunController.h"
 #include "app/ui/HelpWindows.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/ProgramStart.h"
 #include "app/ui/QueuePage.h"
+#include "app/ui/ResultsPage.h"
 #include "app/ui/definitions/DefinitionDatabaseWindow.h"
 #include "app/ui/definitions/DefinitionPicker.h"
 #include "app/ui/dialogs/AddIpRangeDialog.h"
 #include "app/ui/dialogs/AltCredentialsDialog.h"
 #include "app/ui/dialogs/LiveUpdateDialog.h"
 #include "app/ui/dialogs/SettingsDialog.h"
+#include "app/ui/fetch/FetchVariablesWindow.h"
+#include "app/ui/run/RunCommands.h"
 #include "definitions/DefinitionEditing.h"
+#include "definitions/DemoDefinition.h"
 #include "engine/credentials/AltCredentialRules.h"
 #include "platform/lab/Lab.h"
 
@@ -34,6 +42,89 @@ bool Save(QWidget& widget, const QDir& folder, const char* name) {
   }
   std::cout << file.toStdString() << "\n";
   return true;
+}
+
+/// Prints what a dialog says and answers No where it can (the multi-tasking advice would open
+/// the settings dialog), else its default: nobody is there to answer.
+class TerminalDialogs : public lw::adminlib::MessageDialogs {
+ public:
+  lw::adminlib::MessageDialogAnswer Show(
+      const lw::adminlib::MessageDialogRequest& request) override {
+    std::cerr << "dialog: " << request.message << "\n";
+    const bool no = std::find(request.buttons.begin(), request.buttons.end(),
+                              lw::adminlib::DialogButton::No) != request.buttons.end();
+    return {no ? lw::adminlib::ModalResult::No
+               : lw::adminlib::DialogButtonResult(request.defaultButton)};
+  }
+};
+
+void SetThreads(lw::app::ui::MainWindow& window, int threads) {
+  lw::app::ProgramSettings settings = window.settings();
+  settings.multiThreads = threads;
+  settings.liveResults = threads == 1;
+  window.settingsDialog()->SetValues(settings);
+}
+
+/// Lets the window work until `done` holds.
+void WaitFor(const std::function<bool()>& done) {
+  while (!done())
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+/// A run in progress with one thread and with three, the results with failures, the summary
+/// narrowing them to one reason, the failed computers and the fetch window.
+bool RunPictures(lw::app::ui::MainWindow& window, const QDir& folder) {
+  using lw::app::ui::ResultsPage;
+  lw::adminlib::SetMessageDialogs(std::make_shared<TerminalDialogs>());
+  // Nobody answers the picker here: the runs take the first definition.
+  window.SetShortCutChooser(
+      std::make_shared<lw::app::ui::FirstDefinitionChooser>(window.definitions()));
+  lw::tables::Table& normal = window.definitions().TableOf(lw::definitions::DefinitionKind::Normal);
+  const std::unique_ptr<lw::tables::Table> demo = lw::definitions::DemoNormalDefinitionRecord();
+  normal.Append();
+  for (std::size_t field = 0; field < demo->FieldCount(); ++field)
+    normal.FieldAt(field).SetValue(demo->ValueAt(0, field));
+  lw::app::RunController& run = window.runController();
+  ResultsPage& results = *window.resultsPage();
+  const auto finish = [&run] { WaitFor([&run] { return !run.ProcessingActive(); }); };
+
+  SetThreads(window, 1);
+  window.runCommands().Execute(lw::app::kCreateShortcutKeyword);
+  WaitFor([&] { return results.live()->model()->rowCount() >= 14; });
+  bool ok = Save(window, folder, "run-1-thread.png");
+  run.Cancel(lw::app::CancelMode::Normal);
+  finish();
+
+  SetThreads(window, 3);
+  window.runCommands().Execute(lw::app::kCreateShortcutKeyword);
+  WaitFor([&] { return results.multiTasking()->model()->rowCount() >= 10; });
+  ok = Save(window, folder, "run-3-threads.png") && ok;
+  finish();
+  ok = Save(window, folder, "results-with-failures.png") && ok;
+  for (const lw::app::OutcomeCount& count : results.summary()->counts()) {
+    if (!count.failure) continue;
+    results.summary()->Select(count.outcome);  // the most frequent reason
+    break;
+  }
+  ok = Save(window, folder, "results-summary-filter.png") && ok;
+  results.summary()->Select(std::nullopt);
+  window.ShowQueuePage();
+  ok = Save(window, folder, "failed-computers.png") && ok;
+
+  window.queue().EmptyTable();
+  const auto& machines = window.context().platform->lab->config().machines;
+  for (std::size_t i = 0; i < machines.size() && window.queue().RecordCount() < 3; ++i) {
+    if (machines[i].name == window.context().platform->lab->config().localComputer) continue;
+    lw::app::AppendQueueRow(window.queue(), "Microsoft Windows Network", machines[i].domain,
+                            machines[i].name);
+  }
+  window.runCommands().Execute(lw::app::kFetchVariablesKeyword);
+  finish();
+  QApplication::processEvents(QEventLoop::AllEvents, 100);
+  lw::app::ui::FetchVariablesWindow& fetch = *window.fetchWindow();
+  ok = Save(fetch, folder, "fetch-variables.png") && ok;
+  fetch.hide();
+  return ok;
 }
 
 }  // namespace
@@ -84,9 +175,11 @@ int main(int argc, char** argv) {
   ok = Save(*range, folder, "add-ip-range.png") && ok;
   range->reject();
 
+  ok = RunPictures(window, folder) && ok;
   // The shortcut database with a definition of each kind, its editors and the picker.
   namespace defs = lw::definitions;
   defs::DefinitionStore& store = window.definitions();
+  store.TableOf(defs::DefinitionKind::Normal).EmptyTable();  // the runs above used the demo one
   defs::StoreDefinitionValues(store.TableOf(defs::DefinitionKind::Normal), defs::EditorMode::Add,
                               defs::DemoDefinitionValues());
   defs::DefinitionValues calc = defs::DemoDefinitionValues();

@@ -174,12 +174,10 @@ void DefinitionPicker::NameChosen(DefinitionKind kind, int index) {
 }
 
 void DefinitionPicker::Prepare(Purpose purpose) {
-  header_->SetTexts(QStringLiteral("Available ShortCuts in Database"),
-                    purpose == Purpose::Create
-                        ? QStringLiteral("Select the shortcut you want to be created.")
-                        : QStringLiteral("Select the shortcut you want to be removed."));
-  execute_->setText(purpose == Purpose::Create ? QStringLiteral("&Create")
-                                               : QStringLiteral("&Remove"));
+  const ChooserRequest texts = ChooserRequestFor(purpose);
+  header_->SetTexts(QString::fromStdString(texts.topText),
+                    QString::fromStdString(texts.bottomText));
+  execute_->setText(QString::fromStdString(texts.executeCaption));
   picked_.reset();
   if (kinds_->currentIndex() != 0)
     kinds_->setCurrentIndex(0);  // runs the kind change
@@ -187,7 +185,7 @@ void DefinitionPicker::Prepare(Purpose purpose) {
     KindChanged();
 }
 
-std::optional<PickedDefinition> DefinitionPicker::Pick(Purpose purpose) {
+std::optional<ShortCutChoice> DefinitionPicker::Pick(Purpose purpose) {
   Prepare(purpose);
   exec();
   return picked_;
@@ -199,9 +197,7 @@ void DefinitionPicker::Execute() {
   const int index = names(kind)->currentIndex();
   if (index < 0 || static_cast<std::size_t>(index) >= table.RecordCount()) return;
   const auto row = static_cast<std::size_t>(index);
-  picked_ = PickedDefinition{kind, table.TextAt(row, defs::kShortCutName),
-                             table.TextAt(row, defs::kShellSpecialFolder),
-                             defs::DefinitionRecordCopy(table, row)};
+  picked_ = ChoiceOf(store_, kind, row);
   accept();
 }
 

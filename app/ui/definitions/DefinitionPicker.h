@@ -13,27 +13,19 @@
 #include <string>
 
 #include "app/ui/PageHeader.h"
+#include "app/ui/run/ShortCutChooser.h"
 #include "definitions/DefinitionStore.h"
 
 namespace lw::app::ui {
 
-/// What the picker hands over to the action that follows.
-struct PickedDefinition {
-  definitions::DefinitionKind kind = definitions::DefinitionKind::Normal;
-  std::string shortcutName;
-  std::string specialFolder;
-  /// The chosen definition as a one-record table, as a run hands it to its workers.
-  std::shared_ptr<const tables::Table> record;
-};
-
 /// "Available ShortCuts": the kind list, one page of names per kind, "&Execute" and "&Close",
 /// and the "&Shortcut Database" menu. Every change of kind (and every opening) rereads the
 /// definition files, so the lists show what is saved.
-class DefinitionPicker : public QDialog {
+class DefinitionPicker : public QDialog, public ShortCutChooser {
   Q_OBJECT
 
  public:
-  enum class Purpose { Create, Remove };
+  using Purpose = ChooserPurpose;
 
   /// `openDatabase` opens the database window on a kind's page (modally).
   DefinitionPicker(definitions::DefinitionStore& store,
@@ -42,7 +34,10 @@ class DefinitionPicker : public QDialog {
   ~DefinitionPicker() override;
 
   /// Shows the picker modally for a create or a remove; the choice when left with "&Execute".
-  std::optional<PickedDefinition> Pick(Purpose purpose);
+  std::optional<ShortCutChoice> Pick(Purpose purpose);
+  std::optional<ShortCutChoice> Choose(const ChooserRequest& request) override {
+    return Pick(request.purpose);
+  }
   /// The steps of Pick before the picker shows.
   void Prepare(Purpose purpose);
 
@@ -63,7 +58,7 @@ class DefinitionPicker : public QDialog {
 
   definitions::DefinitionStore& store_;
   std::function<void(definitions::DefinitionKind)> openDatabase_;
-  std::optional<PickedDefinition> picked_;
+  std::optional<ShortCutChoice> picked_;
   PageHeader* header_;
   QComboBox* kinds_;
   QStackedWidget* pages_;

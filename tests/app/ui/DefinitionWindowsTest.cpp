@@ -247,7 +247,7 @@ class DefinitionWindowsTest : public QObject {
 
     // Definitions added through the picker's database menu are reread once it closes.
     DefinitionDatabaseWindow* database = window.definitionDatabase();
-    std::optional<PickedDefinition> picked;
+    std::optional<ShortCutChoice> picked;
     WhenOpen(picker, [&] {
       picker->kinds()->setCurrentIndex(2);
       WhenOpen(database, [&] {
@@ -272,9 +272,9 @@ class DefinitionWindowsTest : public QObject {
     picked = picker->Pick(DefinitionPicker::Purpose::Create);
     QVERIFY(picked.has_value());
     QCOMPARE(picked->kind, DefinitionKind::DirectoryCopy);
-    QCOMPARE(picked->shortcutName, std::string("Second"));
+    QCOMPARE(picked->name, std::string("Second"));
     QCOMPARE(picked->specialFolder, std::string("rsfTasks"));
-    QCOMPARE(picked->record->TextAt(0, defs::kShortCutName), std::string("Second"));
+    QCOMPARE(picked->definition->TextAt(0, defs::kShortCutName), std::string("Second"));
 
     // The picker opens on the first kind again; Close hands over nothing.
     WhenOpen(picker, [&] {

@@ -95,17 +95,31 @@ class QueuePageTest : public QObject {
     QVERIFY(!enter.isAccepted());
   }
 
-  void executeMenuShowsOnlyItsNoticeWhileTheQueueIsEmpty() {
+  void executeMenuHasThreeStates() {
     WindowFixture fixture;
     MainWindow& window = fixture.Open();
     QMenu* menu = window.queuePage()->executeMenu();
-    emit menu->aboutToShow();
-    QCOMPARE(menu->actions().size(), 1);
-    QVERIFY(menu->actions().front()->text().startsWith(QStringLiteral("NO COMPUTERS IN MACHINE")));
+    const auto shown = [menu] {
+      emit menu->aboutToShow();
+      QStringList texts;
+      for (const QAction* action : menu->actions())
+        if (!action->isSeparator() && action->isVisible()) texts << action->text();
+      return texts;
+    };
+    QCOMPARE(shown(), QStringList{QStringLiteral(
+                          "NO COMPUTERS IN MACHINE QUEUE, PLEASE DRAG/DROP ONE OR MORE FROM "
+                          "MACHINE TREE")});
     AppendQueueRow(window.queue(), "Microsoft Windows Network", "CORP", "XP01");
-    emit menu->aboutToShow();
-    QCOMPARE(menu->actions().size(), 4);  // no definitions yet: the notice and three adds
-    QVERIFY(menu->actions().front()->text().startsWith(QStringLiteral("NO SHORTCUTS AVAILABLE")));
+    QCOMPARE(shown(), (QStringList{QStringLiteral("NO SHORTCUTS AVAILABLE (SELECT BELOW TO ADD)"),
+                                   QStringLiteral("Add &Normal ShortCut"),
+                                   QStringLiteral("Add File Copy ShortCut"),
+                                   QStringLiteral("Add Directory Copy ShortCut")}));
+    // One definition of any kind is enough.
+    tables::Table& copies = window.definitions().TableOf(definitions::DefinitionKind::FileCopy);
+    copies.Append();
+    copies.FieldByName(definitions::kShortCutName).SetAsString("Report");
+    QCOMPARE(shown(), (QStringList{QStringLiteral("&Create ShortCut on Selected Machines"),
+                                   QStringLiteral("&Remove ShortCut from Selected Machines")}));
   }
 
   void addressRangeAppendsEveryAddress() {

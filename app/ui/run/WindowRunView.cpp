@@ -1,0 +1,106 @@
+#include "app/ui/run/WindowRunView.h"
+
+#include "app/results/RunTables.h"
+#include "app/run/RunTexts.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/QueuePage.h"
+#include "app/ui/ResultsPage.h"
+#include "app/ui/StatusBars.h"
+#include "app/ui/fetch/FetchVariablesWindow.h"
+#include "app/ui/results/FailedComputersArea.h"
+
+namespace lw::app::ui {
+namespace {
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void WindowRunView::RunStarted(std::string_view keyword, bool liveResults, int maxWorkers) {
+  window_.bottomStatus()->ResetProgress(true);
+  window_.queuePage()->failedArea()->SetRunActive(true);
+  ResultsPage& results = *window_.resultsPage();
+  lastLabel_.clear();
+  results.outcomes().Clear();
+  results.summary()->Select(std::nullopt);
+  results.RefreshSummary();
+  if (keyword == kFetchVariablesKeyword) window_.fetchWindow()->StartFetch();
+  const RunTexts texts = RunTextsFor(keyword);
+  QTabWidget& tabs = *results.tabs();
+  if (liveResults) {
+    results.live()->model()->Clear();
+    results.live()->SetHeader(texts.liveHeader, texts.liveSubHeader);
+  } else {
+    results.multiTasking()->model()->Clear();
+    results.multiTasking()->SetHeader(texts.multiTaskingHeader, texts.multiTaskingSubHeader);
+  }
+  tabs.setTabVisible(results.liveIndex(), liveResults);
+  tabs.setTabVisible(results.multiTaskingIndex(), !liveResults);
+  window_.rightPages()->setCurrentWidget(&results);
+  if (maxWorkers == 1 && liveResults) {
+    tabs.setCurrentIndex(results.liveIndex());
+  } else {
+    results.multiTasking()->model()->Clear();
+    tabs.setCurrentIndex(results.multiTaskingIndex());
+  }
+  window_.UpdateActionStates();
+}
+
+void WindowRunView::StatusPane(std::string_view text) {
+  window_.bottomStatus()->message()->setText(Text(text));
+}
+
+void WindowRunView::LiveResult(std::string_view domain, std::string_view machine, int mark,
+                               std::string_view text) {
+  window_.resultsPage()->live()->model()->Add(
+      {std::string(domain), mark, {std::string(machine), std::string(text)}});
+}
+
+void WindowRunView::MultiTaskingResult(std::string_view domain, std::string_view machine, int mark,
+                                       std::string_view text) {
+  window_.resultsPage()->multiTasking()->model()->Add(
+      {std::string(domain), mark, {std::string(machine), std::string(text)}});
+}
+
+void WindowRunView::VariableRow(std::string_view domain, std::string_view machine,
+                                std::string_view variable, std::string_view value) {
+  window_.fetchWindow()->AddVariableRow(domain, machine, value, variable);
+}
+
+void WindowRunView::Progress(int percent) {
+  window_.bottomStatus()->progress()->setValue(percent);
+}
+
+void WindowRunView::ProcessingLabel(std::string_view text) {
+  if (!text.empty()) lastLabel_ = text;
+  window_.resultsPage()->multiTasking()->processingLabel()->setText(Text(text));
+}
+
+void WindowRunView::WorkerStarted(std::string_view, std::string_view) {
+  window_.UpdateActionStates();
+}
+
+void WindowRunView::WorkerReaped(std::string_view, std::string_view machine) {
+  window_.resultsPage()->outcomes().MachineDone(machine, abandoning_);
+  window_.resultsPage()->ScheduleSummary();
+  window_.ScheduleActionStates();
+}
+
+void WindowRunView::RunEnded() {
+  window_.bottomStatus()->ResetProgress(false);
+  window_.bottomStatus()->message()->setText({});
+  window_.queuePage()->failedArea()->SetRunActive(false);
+  ResultsPage& results = *window_.resultsPage();
+  window_.rightPages()->setTabVisible(window_.rightPages()->indexOf(&results), true);
+  window_.rightPages()->setCurrentWidget(&results);
+  results.ShowDetailed();
+  // The last rows and lines are shown at once, not at the next batch.
+  results.detailed()->model()->Refresh();
+  window_.queuePage()->failedArea()->model()->Refresh();
+  results.RefreshSummary();
+  window_.UpdateActionStates();
+}
+
+}  // namespace lw::app::ui

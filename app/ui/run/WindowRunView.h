@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "app/run/RunController.h"
+
+namespace lw::app::ui {
+
+class MainWindow;
+
+/// What the main window shows of a run: the start steps (lists cleared, tabs shown and hidden,
+/// the results page in front, the fetch window), every report in its view, the progress, the
+/// "Successfull Processing" label and the end of the run. Every call comes on the user-interface
+/// thread.
+class WindowRunView : public RunView {
+ public:
+  explicit WindowRunView(MainWindow& window) : window_(window) {}
+
+  /// Machines reaped while this is set were abandoned by a hard cancel.
+  void SetAbandoning(bool abandoning) { abandoning_ = abandoning; }
+  /// The last "Successfull Processing" text of the run (the label is cleared when it ends).
+  const std::string& lastProcessingLabel() const { return lastLabel_; }
+
+  void RunStarted(std::string_view keyword, bool liveResults, int maxWorkers) override;
+  void StatusPane(std::string_view text) override;
+  void LiveResult(std::string_view domain, std::string_view machine, int mark,
+                  std::string_view text) override;
+  void MultiTaskingResult(std::string_view domain, std::string_view machine, int mark,
+                          std::string_view text) override;
+  void VariableRow(std::string_view domain, std::string_view machine, std::string_view variable,
+                   std::string_view value) override;
+  void Progress(int percent) override;
+  void ProcessingLabel(std::string_view text) override;
+  void WorkerStarted(std::string_view domain, std::string_view machine) override;
+  void WorkerReaped(std::string_view domain, std::string_view machine) override;
+  void RunEnded() override;
+
+ private:
+  MainWindow& window_;
+  bool abandoning_ = false;
+  std::string lastLabel_;
+};
+
+}  // namespace lw::app::ui

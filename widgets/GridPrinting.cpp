@@ -1,0 +1,32 @@
+#include "widgets/GridPrinting.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextDocument>
+
+namespace lw::widgets {
+
+void PrintGrids(const PrintSections& sections, const QString& title, QPrinter& printer) {
+  QTextDocument document;
+  document.setHtml(QString::fromStdString(app::GridsToHtml(sections, title.toStdString())));
+  document.print(&printer);
+}
+
+void PrintGridsWithDialog(QWidget* parent, const PrintSections& sections, const QString& title,
+                          bool preview) {
+  QPrinter printer;
+  printer.setPageOrientation(QPageLayout::Landscape);
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  if (preview) {
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter* target) { PrintGrids(sections, title, *target); });
+    dialog.exec();
+    return;
+  }
+  QPrintDialog dialog(&printer, parent);
+  if (dialog.exec() == QDialog::Accepted) PrintGrids(sections, title, printer);
+}
+
+}  // namespace lw::widgets

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/results/GridExport.h"
+
+class QPrinter;
+class QWidget;
+
+namespace lw::widgets {
+
+/// Captioned tables printed one after another (an empty caption prints none).
+using PrintSections = std::vector<std::pair<std::string, app::GridText>>;
+
+/// Prints `sections` under `title` on `printer` as it is set up (a PDF file, a real printer).
+void PrintGrids(const PrintSections& sections, const QString& title, QPrinter& printer);
+
+/// Asks for a printer and prints (`preview` false), or shows the print preview; landscape
+/// letter pages.
+void PrintGridsWithDialog(QWidget* parent, const PrintSections& sections, const QString& title,
+                          bool preview);
+
+}  // namespace lw::widgets
