@@ -134,6 +134,8 @@ TEST_F(ShortCutThreadTest, OneThreadCreatesTheLinkAndReportsEveryStep) {
   const auto info = platform::shelllink::test::RunLnkInfo(link);
   EXPECT_EQ(info.exitCode, 0) << info.output;
   EXPECT_NE(info.output.find("notepad.exe"), std::string::npos) << info.output;
+  // One connection per root serves every step, and only the destination is looked up.
+  EXPECT_LE(Lab().Counts("XP01").Total(), 32u);
 }
 
 TEST_F(ShortCutThreadTest, MachineOffWithPingOnIsAbortedBeforeAnyRegistryCall) {
@@ -229,6 +231,7 @@ TEST_F(ShortCutThreadTest, NobodyLoggedOnMountsTheLastUsersHiveForTheRunOnly) {
   for (const std::string& hive : Lab().UserHives("VISTA01"))
     EXPECT_EQ(hive.find("S-1-5-21-"), std::string::npos) << hive << " stayed mounted";
   EXPECT_FALSE(FindLink("VISTA01").empty());
+  EXPECT_LE(Lab().Counts("VISTA01").Total(), 41u);
 }
 
 TEST_F(ShortCutThreadTest, SeveralThreadsReportOneMultiTaskingLinePerMachine) {
