@@ -235,11 +235,15 @@ bool IsUserInAccountType(platform::Platform& p, std::string_view machine, int ty
 
   std::vector<std::uint8_t> sid;
   std::string referencedDomain;
-  if (GetAccountSid(p, server, user, kSidUseUserAccounts, sid, referencedDomain)) {
-    return HasAccountType(sid, type);
+  // The account itself may be of the type (the built-in Administrator); otherwise its groups
+  // decide. Stopping at the account would deny every member of Domain Admins as soon as the
+  // controller answers the lookup.
+  if (GetAccountSid(p, server, user, kSidUseUserAccounts, sid, referencedDomain) &&
+      HasAccountType(sid, type)) {
+    return true;
   }
   if (!isDomain) return IsInGroupsOf(p, machine, user, type);
-  // The lookup above failed, so it named no domain: the user's own logon domain stands in.
+  // A lookup that failed named no domain: the user's own logon domain stands in.
   const std::string& domain = referencedDomain.empty() ? userDomain : referencedDomain;
   return IsInGroupsOf(p, machine, domain + "\\" + user, type) ||
          IsInGroupsOf(p, controller, user, type);

@@ -158,9 +158,10 @@ bool GetRemoteOSKind(MachineContext& machine, OsKind& kind) {
   kind = OsKind::Unknown;
   TVktRegistry registry(machine.Platform(), platform::kKeyRead);
   if (!ConnectMachine(registry, machine.Machine())) return false;
-  // A machine that could not be asked is asked again next time.
+  // A machine that could not be asked is asked again next time, and so is a version that could
+  // not be read: the registry remembers a definite answer, so asking again costs nothing then.
   if (!GetOSKindFromRoot(machine.Platform(), registry.RootKey(), kind)) return false;
-  machine.os = MachineContext::OsFacts{kind};
+  if (kind != OsKind::Unknown) machine.os = MachineContext::OsFacts{kind};
   return true;
 }
 
@@ -228,8 +229,15 @@ bool Is64BitWindows(platform::Platform& p, platform::HKey root) {
 
 bool GetMachineType(platform::Platform& p, std::string_view machine, std::string& text) {
   text.clear();
+  TVktRegistry connection(p, platform::kKeyRead);
+  if (!ConnectMachine(connection, machine)) return false;
+  return GetMachineTypeFromRoot(p, connection.RootKey(), text);
+}
+
+bool GetMachineTypeFromRoot(platform::Platform& p, platform::HKey root, std::string& text) {
+  text.clear();
   TVktRegistry registry(p, platform::kKeyRead);
-  if (!ConnectMachine(registry, machine)) return false;
+  registry.SetRootKey(root);
   if (!registry.OpenKeyReadOnly(kPcmciaKey)) return false;
   std::int32_t start = -1;
   const bool laptop = registry.ReadIntegerEx("Start", start) && start == 0;
@@ -248,9 +256,16 @@ bool GetMachineType(platform::Platform& p, std::string_view machine, std::string
 
 bool GetPhysicalMemoryMB(platform::Platform& p, std::string_view machine,
                          std::uint32_t& megabytes) {
+  TVktRegistry connection(p, platform::kKeyRead);
+  if (!ConnectMachine(connection, machine)) return false;
+  return GetPhysicalMemoryMBFromRoot(p, connection.RootKey(), megabytes);
+}
+
+bool GetPhysicalMemoryMBFromRoot(platform::Platform& p, platform::HKey root,
+                                 std::uint32_t& megabytes) {
   constexpr const char* kValue = ".Translated";
   TVktRegistry registry(p, platform::kKeyRead);
-  if (!ConnectMachine(registry, machine)) return false;
+  registry.SetRootKey(root);
   if (!registry.OpenKeyReadOnly(kPhysicalMemoryKey)) return false;
   const int size = registry.GetDataSize(kValue);
   // A missing list is a failure: there is nothing to tell the size from.

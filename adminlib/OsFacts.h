@@ -71,11 +71,16 @@ bool Is64BitWindows(platform::Platform& p, platform::HKey root);
 /// "Laptop", "Workstation" or "Server" for the machine ("" = local). False, with `text` empty,
 /// when the machine has no Pcmcia service key, or is no laptop and has no product type.
 bool GetMachineType(platform::Platform& p, std::string_view machine, std::string& text);
+/// The same on a connected HKEY_LOCAL_MACHINE root (left open).
+bool GetMachineTypeFromRoot(platform::Platform& p, platform::HKey root, std::string& text);
 
 /// The installed memory in megabytes, from the length of the last physical memory range plus 16.5,
 /// rounded half to even. False when the machine's resource key or its ".Translated" list cannot be
 /// read; true with `megabytes` untouched when the list is empty.
 bool GetPhysicalMemoryMB(platform::Platform& p, std::string_view machine, std::uint32_t& megabytes);
+/// The same on a connected HKEY_LOCAL_MACHINE root (left open).
+bool GetPhysicalMemoryMBFromRoot(platform::Platform& p, platform::HKey root,
+                                 std::uint32_t& megabytes);
 /// The megabytes of a ".Translated" resource list: its last four bytes are the length of the last
 /// memory range (a list shorter than four bytes counts as length 0).
 std::uint32_t PhysicalMemoryMBOfResourceList(std::span<const std::uint8_t> data);

@@ -57,6 +57,7 @@ bool OpenUsersKey(platform::Platform& p, std::string_view machine, RootKey& user
     return true;
   }
   if (WinError error = OpenRemoteRootKey(p, machine, platform::kHKeyUsers, users.key)) {
+    platform::SetThreadLastError(error);
     SetLastErrorCode(error);
     return false;
   }
@@ -297,6 +298,8 @@ bool UnloadUserHive(platform::Platform& p, std::string_view machine, std::string
   RootKey users(p);
   if (!OpenUsersKey(p, machine, users)) return false;
   if (WinError error = p.registry->UnLoadKey(users.key, keyName)) {
+    // The thread's own error too: the record may hold another worker's failure by now.
+    platform::SetThreadLastError(error);
     SetLastErrorCode(error);
     return false;
   }

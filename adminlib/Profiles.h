@@ -57,6 +57,7 @@ bool GetUserHivePath(platform::Platform& p, std::string_view machine, std::strin
 /// A key name that is already there is refused with a recorded text.
 bool LoadUserHive(platform::Platform& p, std::string_view machine, std::string_view hiveFile,
                   std::string_view keyName);
+/// A failure leaves its Windows error in the thread's last error as well as in the record.
 bool UnloadUserHive(platform::Platform& p, std::string_view machine, std::string_view keyName);
 
 /// The SIDs of the user profiles loaded on the machine: user SIDs under HKEY_USERS that have a

@@ -27,15 +27,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
-std::string Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && blank(text.back()))
-    text.remove_suffix(1);
-  return std::string(text);
-}
-
 void ReplaceAllIgnoringCase(std::string& text, std::string_view name, std::string_view value) {
   std::size_t at = 0;
   while (at + name.size() <= text.size()) {
@@ -123,7 +114,7 @@ bool GetRemoteEnvironment(platform::Platform& p, std::string_view machine,
 }
 
 bool ExpandWithEnvironment(const std::vector<std::string>& list, std::string& text) {
-  text = Trimmed(text);
+  text = TrimText(text);
   for (int replacements = 0;; ++replacements) {
     const std::size_t first = text.find('%');
     const std::size_t second = first == std::string::npos ? first : text.find('%', first + 1);

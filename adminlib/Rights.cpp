@@ -78,20 +78,29 @@ bool ConnectRemoteRegistryWithCredentials(platform::Platform& p, std::string_vie
   index = -1;
   rootKey = platform::kNoKey;
   TVktRegistry registry(p, platform::kKeyReadWrite);
-  bool connected = ConnectWithProbe(p, registry, machine, skipProbe);
+  // The credentials go first. A registry connection under the current user, even a refused one,
+  // leaves a session to the machine under that user, and Windows then refuses every logon there
+  // under other credentials (1219) until that session ends: asked second, they could never work.
+  bool connected = false;
+  std::string logonError;
   for (std::size_t i = 0; !connected && i < credentials.size(); ++i) {
     CancelNetworkConnection(p, machine, true);
-    std::string errorText;
     if (!AddNetworkConnectionEx(p, machine, credentials[i].userName, credentials[i].password, 0,
-                                errorText)) {
+                                logonError)) {
       continue;  // the failed logon's text is recorded
     }
+    logonError.clear();
     if (ConnectWithProbe(p, registry, machine, skipProbe)) {
       connected = true;
       index = static_cast<int>(i);
     }
   }
-  if (!connected) return false;
+  if (!connected) connected = ConnectWithProbe(p, registry, machine, skipProbe);
+  if (!connected) {
+    // A credential that was refused explains more than the registry's own refusal.
+    if (!logonError.empty()) SetLastErrorText(logonError, false, kVktErrorOwnText);
+    return false;
+  }
   // The caller gets a handle of its own to the connected root: the registry object closes its
   // connection when it goes.
   const platform::WinError error =

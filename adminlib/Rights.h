@@ -44,16 +44,18 @@ bool ProbeRegistryRights(platform::Platform& p, TVktRegistry& registry);
 bool ConnectWithProbe(platform::Platform& p, TVktRegistry& registry, std::string_view machine,
                       bool skipProbe);
 
-/// Connects HKEY_LOCAL_MACHINE of the machine with the current credentials, else with each
-/// credential in turn after an authenticated network session. `rootKey` is the connected key,
-/// which the caller closes; `index` is -1 when no credential was needed, else the position of
-/// the one that worked. A failed network logon records its text; the next credential is tried.
+/// Connects HKEY_LOCAL_MACHINE of the machine with each credential in turn after an
+/// authenticated network session, else with the current credentials. The credentials are tried
+/// first because a registry connection under the current user leaves a session that blocks any
+/// later logon under other credentials. `rootKey` is the connected key, which the caller closes;
+/// `index` is -1 when no credential served, else the position of the one that worked. A failed
+/// network logon records its text; the next credential is tried.
 bool ConnectRemoteRegistryWithCredentials(platform::Platform& p, std::string_view machine,
                                           platform::HKey& rootKey,
                                           const TAltCredentials& credentials, bool skipProbe,
                                           int& index);
 
-/// The same with one credential; `usedAlternate` tells whether it was needed.
+/// The same with one credential; `usedAlternate` tells whether it served.
 bool ConnectRemoteRegistryAs(platform::Platform& p, std::string_view machine,
                              platform::HKey& rootKey, std::uint8_t flag, bool skipProbe,
                              bool& usedAlternate, std::string_view password, std::string_view user);

@@ -39,4 +39,7 @@ class FormatArg {
 /// error must never fail because of its message.
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
 
+/// The text without leading and trailing blanks and control characters (Trim).
+std::string TrimText(std::string_view text);
+
 }  // namespace lw::adminlib

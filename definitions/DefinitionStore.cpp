@@ -6,9 +6,10 @@
 #include <system_error>
 #include <utility>
 
-#include "definitions/AtomicFile.h"
 #include "definitions/CsvTable.h"
 #include "platform/regfile/TextCodec.h"
+#include "tables/AtomicFile.h"
+#include "tables/FieldValue.h"
 
 namespace lw::definitions {
 namespace {
@@ -52,6 +53,10 @@ std::string ReadAnsiFile(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::string StoredDefinitionText(std::string_view text, std::size_t size) {
+  return codec::Cp1252ToUtf8(codec::Utf8ToCp1252(tables::CutToCharacters(text, size)));
+}
 
 std::filesystem::path DefinitionFolder(const std::filesystem::path& programFolder) {
   return programFolder / "Database";
@@ -125,7 +130,7 @@ StoreResult DefinitionStore::SaveShortcutDefinitions() const {
   for (const DefinitionKind kind : kDefinitionKinds) {
     const auto file = DefinitionFile(programFolder_, kind);
     try {
-      ReplaceFileAtomically(file, codec::Utf8ToCp1252(FormatCsvTable(TableOf(kind))));
+      tables::ReplaceFileAtomically(file, codec::Utf8ToCp1252(FormatCsvTable(TableOf(kind))));
     } catch (const std::exception& e) {
       return Failure(file, e.what());
     }

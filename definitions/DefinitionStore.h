@@ -17,6 +17,11 @@ std::filesystem::path DefinitionFolder(const std::filesystem::path& programFolde
 std::filesystem::path DefinitionFile(const std::filesystem::path& programFolder,
                                      DefinitionKind kind);
 
+/// What `text` reads back as from a field of `size` characters once saved and loaded: cut to
+/// the size, then through the files' Windows-1252 code page, where any other character becomes
+/// "?". Equal to `text` exactly when the field stores it as given.
+std::string StoredDefinitionText(std::string_view text, std::size_t size);
+
 /// How a load or save went. Failures are not shown to the user; the text is for the log and
 /// for tests.
 struct StoreResult {

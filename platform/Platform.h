@@ -55,12 +55,13 @@ struct PlatformOptions {
   std::vector<std::string> commandLine;
 };
 
-/// Builds the platform for this system: on POSIX hosts the lab for the remote facilities and the
-/// host's own services for the rest. Throws lab::LabError (a std::runtime_error) naming the file
-/// and the problem when the lab cannot be loaded.
+/// Builds the platform for this system: the host's own facilities (on Windows all of them; on a
+/// POSIX host those it really has), and, when a lab is chosen, the lab for the remote ones. Throws
+/// lab::LabError (a std::runtime_error) naming the file and the problem when the lab cannot be
+/// loaded.
 std::shared_ptr<Platform> CreatePlatform(const PlatformOptions& options);
 
-/// The per-user folders of a POSIX host: configuration (preferences) and data (the demo lab).
+/// The per-user folders: configuration (preferences, secrets) and data (the demo lab).
 std::filesystem::path UserConfigFolder();
 std::filesystem::path UserDataFolder();
 

@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs Linkwright on its demo network: a simulated Windows
 # network (a "lab") generated on first use in the user's data folder. Then the headless runner
-# creates the demo shortcut on every machine of it.
+# creates the demo shortcut on every machine of it, and the window opens on the same network
+# when there is a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target linkwright-labgen linkwright-cli
+cmake --build --preset default --target linkwright-labgen linkwright-cli linkwright
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/linkwright"
-lab="$data/demo-lab"
 program="$data/program"
-if [[ ! -f "$lab/lab.json" ]]; then
-  mkdir -p "$data"
-  build/default/tools/labgen/linkwright-labgen generate --machines 30 --seed 1 "$lab"
-fi
+# The demo lab the window also starts on when no lab is chosen (generated on first use).
+lab="$(build/default/tools/labgen/linkwright-labgen demo)"
 build/default/tools/labgen/linkwright-labgen tour "$lab"
 
 cli=build/default/app/cli/linkwright-cli
@@ -32,3 +30,14 @@ echo
 link="$(find "$lab" -name 'Notepad.lnk' -print -quit)"
 echo "One of the shortcuts created: $link"
 echo "Re-apply to the machines that failed: $cli --lab \"$lab\" --program-dir \"$program\" reapply \"$data/failed-create.fcl\" --definition \"Notepad Link\""
+
+window=(build/default/app/ui/linkwright --lab "$lab" --program-dir "$program")
+echo
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "Opening the window: ${window[*]}"
+  "${window[@]}"
+else
+  echo "No display here. On a desktop, open the window with:"
+  echo "  ${window[*]}"
+  echo "or try it on a virtual display: xvfb-run -a ${window[*]}"
+fi

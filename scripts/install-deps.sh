@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Linkwright needs to build and test. Asks apt only for what is
+# Installs the Debian packages Linkwright needs to build and test (Qt 6 Widgets for the window,
+# its offscreen platform for the window tests, Xvfb and xdotool to try the real window). Asks apt only for what is
 # missing, so a machine that has everything is left alone.
 set -euo pipefail
 
@@ -9,6 +10,12 @@ packages=(
   nlohmann-json3-dev libcli11-dev libsodium-dev
   liblnk-utils
   iproute2
+  qt6-base-dev libqt6gui6 fonts-dejavu-core
+  xvfb xauth xdotool
+  clang libclang-rt-14-dev
+  # The Windows build: MinGW-w64 (posix threads, for std::thread), GoogleTest's source, and Wine
+  # to run the programs and tests.
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 missing=()

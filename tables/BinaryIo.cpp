@@ -104,7 +104,24 @@ void StreamWriter::Finish() {
 
 // ---- StreamReader ----
 
-StreamReader::StreamReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+StreamReader::StreamReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {
+  const std::istream::pos_type start = in_.tellg();
+  if (start == std::istream::pos_type(-1)) return;
+  if (in_.seekg(0, std::ios::end)) {
+    const std::istream::pos_type end = in_.tellg();
+    if (end != std::istream::pos_type(-1) && end >= start) {
+      size_ = static_cast<std::uint64_t>(end - start);
+    }
+  }
+  in_.clear(in_.rdstate() & std::ios::badbit);
+  in_.seekg(start);
+}
+
+void StreamReader::ExpectRoomFor(std::uint64_t count, std::uint64_t itemSize) {
+  if (!size_ || count == 0 || itemSize == 0) return;
+  const std::uint64_t left = *size_ - std::min(consumed_, *size_);
+  if (count > left / itemSize) Truncated();
+}
 
 // Reads exactly what is asked and no more, so that a table embedded in a longer stream leaves
 // the stream at its end; the stream's own buffer keeps this cheap.
@@ -114,6 +131,7 @@ std::size_t StreamReader::ReadUpTo(void* data, std::size_t size) {
   if (in_.bad()) throw TableStreamError(name_ + " cannot be read: read error");
   const auto done = static_cast<std::size_t>(in_.gcount());
   crc_.Update(data, done);
+  consumed_ += done;
   return done;
 }
 
@@ -154,7 +172,9 @@ double StreamReader::F64() {
 }
 
 std::string StreamReader::Text(std::size_t size) {
-  // Grows with the data actually present, so a damaged length cannot demand gigabytes.
+  // Grows with the data actually present, so a damaged length cannot demand gigabytes even
+  // when the stream's size is unknown.
+  ExpectRoomFor(size, 1);
   std::string text;
   while (text.size() < size) {
     const std::size_t chunk = std::min(size - text.size(), kBufferSize);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,8 @@ class StreamWriter {
 /// read. Running out of data throws TableStreamError("<name> is truncated").
 class StreamReader {
  public:
+  /// Measures the stream when it can seek, so that sizes and counts read later can be checked
+  /// against what is left before anything is allocated for them.
   StreamReader(std::istream& in, std::string name);
   /// Reads as much of `size` bytes as there is; returns the count.
   std::size_t ReadUpTo(void* data, std::size_t size);
@@ -56,6 +59,9 @@ class StreamReader {
   std::int64_t I64();
   double F64();
   std::string Text(std::size_t size);
+  /// Throws "<name> is truncated" unless `count` items of at least `itemSize` bytes each can
+  /// still follow. Streams that cannot seek pass: their reads fail when the data runs out.
+  void ExpectRoomFor(std::uint64_t count, std::uint64_t itemSize);
   std::uint32_t Checksum() const { return crc_.Value(); }
   bool AtEnd();
 
@@ -67,6 +73,8 @@ class StreamReader {
   std::istream& in_;
   std::string name_;
   Crc32 crc_;
+  std::uint64_t consumed_ = 0;
+  std::optional<std::uint64_t> size_;  // bytes from the start to the end, when known
 };
 
 }  // namespace lw::tables::detail

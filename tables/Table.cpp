@@ -300,6 +300,11 @@ const Value& Table::ValueAt(std::size_t row, std::size_t field) const {
   return records_.At(row)->values[field];
 }
 
+const std::vector<Value>& Table::RowValues(std::size_t row) const {
+  if (row >= records_.Size()) throw TableError("no record " + std::to_string(row));
+  return records_.At(row)->values;
+}
+
 std::string Table::TextAt(std::size_t row, std::size_t field) const {
   const Value& value = ValueAt(row, field);
   return ValueAsString(fields_[field], value);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <mutex>
 #include <optional>
@@ -145,6 +146,8 @@ class Table {
 
   /// Reads any record without moving the cursor (row < RecordCount(), field < FieldCount()).
   const Value& ValueAt(std::size_t row, std::size_t field) const;
+  /// Every value of one record in field order (row < RecordCount()), for readers that want many.
+  const std::vector<Value>& RowValues(std::size_t row) const;
   /// ValueAt as the field's text; the name form throws TableError for an unknown field.
   std::string TextAt(std::size_t row, std::size_t field) const;
   std::string TextAt(std::size_t row, std::string_view fieldName) const;
@@ -180,6 +183,11 @@ class Table {
   /// record is current; in Append mode the current record stays (the first one when the table
   /// was empty). Observers get one AfterReset.
   void LoadFromFile(const std::filesystem::path& path, LoadMode mode);
+  /// Checks, and may correct, each record read (its values in the table's field order) once the
+  /// whole file has been read and before anything changes. Answers "" to take the record, or the
+  /// problem, which refuses the load as `<name> cannot be loaded: record N: <problem>`.
+  using LoadCheck = std::function<std::string(std::size_t record, std::vector<Value>& values)>;
+  void LoadFromFile(const std::filesystem::path& path, LoadMode mode, const LoadCheck& check);
   void SaveToStream(std::ostream& out) const;
   /// `sourceName` names the stream in error messages.
   void LoadFromStream(std::istream& in, LoadMode mode, std::string_view sourceName = "stream");
@@ -192,7 +200,8 @@ class Table {
   void SetCurrentValue(std::size_t field, Value value);
   std::unique_ptr<detail::RecordNode> NewRecord();
   void InsertAt(std::size_t index);
-  void Load(std::istream& in, LoadMode mode, const std::string& name, bool wholeFile);
+  void Load(std::istream& in, LoadMode mode, const std::string& name, bool wholeFile,
+            const LoadCheck& check = {});
   void Commit(LoadedRecords&& loaded, LoadMode mode);
 
   template <typename Call>

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <unordered_set>
 
+#include "tables/AtomicFile.h"
 #include "tables/BinaryIo.h"
 #include "tables/Table.h"
 
@@ -14,6 +16,8 @@ namespace {
 constexpr char kMagic[8] = {'L', 'W', 'T', 'A', 'B', 'L', 'E', '\0'};
 constexpr std::uint16_t kFormatVersion = 1;
 constexpr std::int64_t kAutoIncLimit = std::numeric_limits<std::int32_t>::max();
+// A name of one byte and its length, type code, size and flags.
+constexpr std::uint64_t kSmallestFieldDefinition = 2 + 1 + 1 + 4 + 2;
 
 // Which file types load into which table types: the same type, whole numbers among themselves,
 // texts among themselves, whole numbers and texts both ways (as decimal text), and the
@@ -25,6 +29,19 @@ bool Compatible(FieldType file, FieldType table) {
   if ((IsWholeNumberType(file) || fileText) && (IsWholeNumberType(table) || tableText)) return true;
   return IsFloatingType(file) && IsFloatingType(table);
 }
+
+// Field names of a file, compared as EqualsIgnoringCase compares them.
+struct NameHash {
+  std::size_t operator()(std::string_view name) const {
+    std::size_t hash = 0;
+    for (const char c : name)
+      hash = hash * 31 + static_cast<unsigned char>(c | 0x20);  // folds ASCII letter case
+    return hash;
+  }
+};
+struct NameEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoringCase(a, b); }
+};
 
 bool ValidTypeCode(std::uint8_t code) {
   return code >= static_cast<std::uint8_t>(FieldType::String) &&
@@ -98,6 +115,9 @@ void WriteTable(const std::vector<FieldDef>& fields, std::int64_t nextAutoInc,
   if (records.Size() > std::numeric_limits<std::uint32_t>::max()) {
     throw TableStreamError("cannot save " + name + ": too many records");
   }
+  if (fields.empty() && records.Size() != 0) {
+    throw TableStreamError("cannot save " + name + ": a table without fields cannot keep records");
+  }
   detail::StreamWriter out(stream, name);
   out.Bytes(std::string_view(kMagic, sizeof kMagic));
   out.U16(kFormatVersion);
@@ -143,35 +163,20 @@ void Table::SaveToStream(std::ostream& out) const {
 }
 
 void Table::SaveToFile(const std::filesystem::path& path) const {
-  const std::string name = path.string();
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  std::error_code ignored;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      throw TableStreamError("cannot save " + name + ": cannot create the temporary file " +
-                             temporary.string());
-    }
-    try {
-      WriteTable(fields_, nextAutoInc_, records_, out, name);
-      out.close();
-      if (!out) throw TableStreamError("cannot save " + name + ": write error");
-    } catch (...) {
-      out.close();
-      std::filesystem::remove(temporary, ignored);
-      throw;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, ignored);
-    throw TableStreamError("cannot save " + name + ": " + error.message());
+  try {
+    ReplaceFileAtomically(path, [&](std::ostream& out) {
+      WriteTable(fields_, nextAutoInc_, records_, out, path.string());
+    });
+  } catch (const FileSaveError& e) {
+    throw TableStreamError(e.what());
   }
 }
 
 void Table::LoadFromFile(const std::filesystem::path& path, LoadMode mode) {
+  LoadFromFile(path, mode, {});
+}
+
+void Table::LoadFromFile(const std::filesystem::path& path, LoadMode mode, const LoadCheck& check) {
   const std::string name = path.string();
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -181,14 +186,15 @@ void Table::LoadFromFile(const std::filesystem::path& path, LoadMode mode) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw TableStreamError(name + " cannot be opened");
-  Load(in, mode, name, true);
+  Load(in, mode, name, true, check);
 }
 
 void Table::LoadFromStream(std::istream& in, LoadMode mode, std::string_view sourceName) {
   Load(in, mode, std::string(sourceName), false);
 }
 
-void Table::Load(std::istream& stream, LoadMode mode, const std::string& name, bool wholeFile) {
+void Table::Load(std::istream& stream, LoadMode mode, const std::string& name, bool wholeFile,
+                 const LoadCheck& check) {
   detail::StreamReader in(stream, name);
   const auto refuse = [&](const std::string& problem) {
     throw TableStreamError(name + " cannot be loaded: " + problem);
@@ -212,7 +218,11 @@ void Table::Load(std::istream& stream, LoadMode mode, const std::string& name, b
                            std::to_string(flags) + ")");
   }
 
-  std::vector<FileField> fileFields(in.U16());
+  const std::uint16_t fieldCount = in.U16();
+  in.ExpectRoomFor(fieldCount, kSmallestFieldDefinition);
+  std::vector<FileField> fileFields(fieldCount);
+  std::unordered_set<std::string, NameHash, NameEqual>
+      names;                                 // finds a repeated name in linear time
   std::optional<std::size_t> autoIncSource;  // file field feeding the table's AutoInc field
   for (std::size_t i = 0; i < fileFields.size(); ++i) {
     FieldDef& def = fileFields[i].def;
@@ -229,10 +239,8 @@ void Table::Load(std::istream& stream, LoadMode mode, const std::string& name, b
       in.Corrupt("String field \"" + def.name + "\" has size 0");
     }
     if (fieldFlags != 0) in.Corrupt("field \"" + def.name + "\" has unknown flags");
-    for (std::size_t j = 0; j < i; ++j) {
-      if (EqualsIgnoringCase(fileFields[j].def.name, def.name)) {
-        in.Corrupt("field \"" + def.name + "\" appears twice");
-      }
+    if (!names.insert(def.name).second) {
+      in.Corrupt("field \"" + def.name + "\" appears twice");
     }
     fileFields[i].target = FindField(def.name);
     if (const auto target = fileFields[i].target) {
@@ -249,10 +257,16 @@ void Table::Load(std::istream& stream, LoadMode mode, const std::string& name, b
     in.Corrupt("auto-increment counter " + std::to_string(fileNextAutoInc));
   }
   const std::uint32_t recordCount = in.U32();
+  std::vector<unsigned char> bitmap((fileFields.size() + 7) / 8);
+  // Every record holds at least its null bitmap, so the count is bounded by the bytes left; a
+  // table without fields has nothing to tell its records apart, so it has none.
+  if (fileFields.empty() && recordCount != 0) {
+    in.Corrupt(std::to_string(recordCount) + " records without any field");
+  }
+  in.ExpectRoomFor(recordCount, bitmap.size());
 
   LoadedRecords loaded;
   loaded.records.reserve(std::min<std::uint32_t>(recordCount, 1u << 16));
-  std::vector<unsigned char> bitmap((fileFields.size() + 7) / 8);
   const unsigned spareBits = static_cast<unsigned>(bitmap.size() * 8 - fileFields.size());
   for (std::uint32_t r = 0; r < recordCount; ++r) {
     in.Read(bitmap.data(), bitmap.size());
@@ -276,6 +290,12 @@ void Table::Load(std::istream& stream, LoadMode mode, const std::string& name, b
   const std::uint32_t computed = in.Checksum();
   if (in.U32() != computed) in.Corrupt("checksum mismatch");
   if (wholeFile && !in.AtEnd()) in.Corrupt("unexpected data after the end of the table");
+  if (check) {
+    for (std::size_t r = 0; r < loaded.records.size(); ++r) {
+      const std::string problem = check(r, loaded.records[r]->values);
+      if (!problem.empty()) refuse("record " + std::to_string(r) + ": " + problem);
+    }
+  }
 
   // Auto-increment numbers. Replace keeps the file's numbers and never lets the counter fall
   // behind them; Append renumbers the newcomers from the table's counter, as the file's

@@ -1,5 +1,6 @@
 #include "app/cli/ActionCommand.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <exception>
@@ -7,11 +8,12 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "app/cli/DefinitionAccess.h"
 #include "app/cli/InterruptWatcher.h"
 #include "app/cli/MachineQueue.h"
-#include "app/cli/ProgramFolder.h"
+#include "app/cli/OutputFiles.h"
 #include "app/cli/RunPrinter.h"
 #include "app/cli/RunRecorder.h"
 #include "app/cli/RunReport.h"
@@ -21,6 +23,7 @@
 #include "app/run/OwnerThread.h"
 #include "app/run/RunController.h"
 #include "app/run/RunTexts.h"
+#include "app/settings/ProgramFolder.h"
 #include "app/settings/ProgramSettings.h"
 #include "definitions/DefinitionFields.h"
 #include "engine/credentials/AltCredentials.h"
@@ -93,7 +96,8 @@ void ChooseDefinition(const ActionOptions& options, const std::filesystem::path&
   const definitions::DefinitionKind kind = ParseDefinitionKind(options.kind);
   definitions::DefinitionStore store(programFolder);
   LoadDefinitionsForReading(store);
-  const std::optional<std::size_t> row = FindDefinition(store, kind, options.definition);
+  const std::optional<std::size_t> row =
+      FindDefinition(store, kind, options.definition, "--definition");
   if (!row)
     throw UsageError("unknown " + std::string(DefinitionKindWord(kind)) + " definition \"" +
                      options.definition + "\" in " +
@@ -105,11 +109,48 @@ void ChooseDefinition(const ActionOptions& options, const std::filesystem::path&
   request.definition = DefinitionRecordCopy(table, *row);
 }
 
-std::string DefaultFailedFileName(std::string_view keyword) {
+constexpr std::string_view kFailedListExtension = ".fcl";
+
+/// failed-<action>-<time>; a run finding it taken adds a number.
+std::string DefaultFailedFileStem(std::string_view keyword) {
   const std::time_t now = std::time(nullptr);
   char stamp[32] = "";
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-  return "failed-" + std::string(ActionWord(keyword)) + "-" + stamp + ".fcl";
+  return "failed-" + std::string(ActionWord(keyword)) + "-" + stamp;
+}
+
+/// Every file the run will write can be written, checked before any machine is touched.
+void CheckOutputFiles(const ActionOptions& options, std::string_view keyword) {
+  if (!options.resultsFile.empty()) CheckOutputFile(options.resultsFile, "--results");
+  if (!options.failedFile.empty())
+    CheckOutputFile(options.failedFile, "--failed");
+  else if (!options.dryRun)
+    CheckOutputFile(DefaultFailedFileStem(keyword) + std::string(kFailedListExtension),
+                    "the failed computers list (give another with --failed)");
+}
+
+/// The list a re-apply takes up: the failures, then each machine the run did not finish (never
+/// started, or abandoned by a hard cancel), so one re-apply completes an interrupted run.
+void FillFailedListToSave(tables::Table& list, const tables::Table& failedComputers,
+                          const RunRecorder& recorder, const tables::Table& queue,
+                          std::string_view keyword) {
+  const std::vector<std::size_t>& settled = recorder.SettledFailedRows();
+  for (std::size_t row = 0; row < failedComputers.RecordCount(); ++row) {
+    if (std::find(settled.begin(), settled.end(), row) != settled.end()) continue;
+    AppendFailedComputer(list, failedComputers.TextAt(row, kProviderNameField),
+                         failedComputers.TextAt(row, kDomainNameField),
+                         failedComputers.TextAt(row, kMachineNameField),
+                         failedComputers.TextAt(row, kFailReasonField),
+                         failedComputers.TextAt(row, kActionField));
+  }
+  const std::vector<MachineOutcome>& outcomes = recorder.Outcomes();
+  for (std::size_t row = 0; row < outcomes.size(); ++row) {
+    const MachineState state = outcomes[row].state;
+    if (state != MachineState::Waiting && state != MachineState::Abandoned) continue;
+    AppendFailedComputer(
+        list, queue.TextAt(row, kProviderNameField), outcomes[row].domain, outcomes[row].machine,
+        state == MachineState::Waiting ? kNotProcessedReason : kAbandonedReason, keyword);
+  }
 }
 
 }  // namespace
@@ -134,9 +175,17 @@ int RunAction(CliContext& context, const ActionOptions& options) {
   if (!stored.ok()) context.err << WithLineBreaks(stored.error) << '\n';
   const ProgramSettings settings = ApplyOverrides(stored.settings, options.overrides);
   request.settings = ToWorkerSettings(settings);
+  request.settings.dryRun = options.dryRun;
+  CheckOutputFiles(options, request.keyword);
 
   tables::Table altCredentials(engine::AltCredentialFields());
-  engine::LoadAltCredentials(*platform, altCredentials, programFolder);  // problems are ignored
+  const engine::AltCredentialsLoadResult loaded =
+      engine::LoadAltCredentials(*platform, altCredentials, programFolder);
+  // Said once here, or every machine of the domain would fail without a reason.
+  if (settings.useAltCredentials) {
+    for (const std::string& warning : loaded.warnings)
+      context.err << "linkwright-cli: alternate credentials: " << WithLineBreaks(warning) << '\n';
+  }
   tables::Table statusQueue(StatusQueueFields());
   tables::Table failedComputers(FailedComputersFields());
 
@@ -145,11 +194,12 @@ int RunAction(CliContext& context, const ActionOptions& options) {
     context.out << request.keyword
                 << (request.shortcutName.empty() ? "" : " \"" + request.shortcutName + "\"")
                 << " on " << queue.RecordCount() << " machine(s) with " << settings.multiThreads
-                << " worker(s)\n"
+                << " worker(s)" << (options.dryRun ? ", dry run: no machine is changed" : "")
+                << '\n'
                 << std::flush;
 
   RunPrinter printer(context.out, context.err, !json, context.progressBar);
-  RunRecorder recorder(statusQueue, failedComputers, QueueMachines(queue), printer);
+  RunRecorder recorder(statusQueue, failedComputers, QueueMachines(queue), printer, options.dryRun);
   TaskQueue owner;
   bool cancelled = false;
   const auto began = std::chrono::steady_clock::now();
@@ -192,20 +242,33 @@ int RunAction(CliContext& context, const ActionOptions& options) {
   facts.threads = settings.multiThreads;
   facts.liveResults = settings.liveResults;
   facts.cancelled = cancelled;
+  facts.dryRun = options.dryRun;
   const RunSummary summary = Summarize(recorder.Outcomes(), elapsed.count());
 
   int exitCode = summary.AllSucceeded() ? kExitSuccess : kExitSomeFailed;
+  const auto outputFailed = [&](const std::string& message) {
+    context.err << "linkwright-cli: " << message << '\n';
+    facts.errors.push_back(message);
+    exitCode = kExitOutputFailed;
+  };
+  tables::Table failedList(FailedComputersFields());
+  FillFailedListToSave(failedList, failedComputers, recorder, queue, request.keyword);
   // An explicitly named list is always written, so a script finds it; the default one only
-  // when there is something to re-apply.
-  if (!options.failedFile.empty() || !failedComputers.IsEmpty()) {
-    const std::string file =
-        options.failedFile.empty() ? DefaultFailedFileName(request.keyword) : options.failedFile;
+  // when there is something to re-apply, under a name no earlier list has.
+  if (!options.failedFile.empty() || (!failedList.IsEmpty() && !options.dryRun)) {
+    std::filesystem::path file = options.failedFile;
+    bool created = false;
     try {
-      failedComputers.SaveToFile(file);
-      facts.failedComputersFile = file;
+      if (file.empty()) {
+        file = CreateNewFile({}, DefaultFailedFileStem(request.keyword), kFailedListExtension);
+        created = true;
+      }
+      failedList.SaveToFile(file);
+      facts.failedComputersFile = file.string();
     } catch (const std::exception& error) {
-      context.err << file << ": the failed computers cannot be saved (" << error.what() << ")\n";
-      exitCode = kExitBadInput;
+      std::error_code ignored;
+      if (created) std::filesystem::remove(file, ignored);
+      outputFailed(file.string() + ": the failed computers cannot be saved (" + error.what() + ")");
     }
   }
   if (!options.resultsFile.empty()) {
@@ -213,16 +276,15 @@ int RunAction(CliContext& context, const ActionOptions& options) {
       ExportTable(statusQueue, options.resultsFile);
       facts.resultsFile = options.resultsFile;
     } catch (const std::exception& error) {
-      context.err << error.what() << '\n';
-      exitCode = kExitBadInput;
+      outputFailed(error.what());
     }
   }
 
   if (json) {
     context.out << RunDocument(facts, recorder.Outcomes(), summary).dump(2) << '\n';
   } else {
-    PrintSummary(context.out, summary);
-    if (facts.failedComputersFile && !failedComputers.IsEmpty())
+    PrintSummary(context.out, summary, facts);
+    if (facts.failedComputersFile && !failedList.IsEmpty())
       context.out << "Failed computers: " << *facts.failedComputersFile << '\n';
     if (facts.resultsFile) context.out << "Detailed results: " << *facts.resultsFile << '\n';
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cli/CliContext.h"
@@ -24,8 +25,18 @@ struct ActionOptions {
   std::string definition;
   SettingOverrides overrides;
   std::string resultsFile;  // .sti, .csv or .json
-  std::string failedFile;   // empty: failed-<action>-<time>.fcl here, written only on failures
+  /// Empty: a new failed-<action>-<time>[-N].fcl here, written only when some machine failed or
+  /// was not processed (and never in a dry run).
+  std::string failedFile;
+  /// Every step up to the action, which reports the link it would write or delete and changes
+  /// nothing.
+  bool dryRun = false;
 };
+
+/// The failure reasons of the machines a cancelled run did not finish, as the failed computers
+/// list records them.
+inline constexpr std::string_view kNotProcessedReason = "Not processed";
+inline constexpr std::string_view kAbandonedReason = "Abandoned";
 
 int RunAction(CliContext& context, const ActionOptions& options);
 

@@ -11,6 +11,8 @@ namespace lw::app::cli {
 inline constexpr int kExitSuccess = 0;     // every machine succeeded (or the command did its work)
 inline constexpr int kExitSomeFailed = 1;  // at least one machine failed or was not processed
 inline constexpr int kExitBadInput = 2;    // bad usage or unreadable input
+/// The machines were processed, but a results or failed computers file could not be written.
+inline constexpr int kExitOutputFailed = 3;
 
 /// Bad usage or input the runner cannot work with; the message names the file or option and
 /// the problem, and the runner ends with kExitBadInput.

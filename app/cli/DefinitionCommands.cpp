@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/cli/DefinitionAccess.h"
-#include "app/cli/ProgramFolder.h"
+#include "app/settings/ProgramFolder.h"
 #include "app/settings/SettingsRules.h"
 #include "definitions/DefinitionFields.h"
 #include "definitions/DemoDefinition.h"
@@ -49,9 +49,55 @@ std::string Given(const std::optional<std::string>& value) {
   return value.value_or("");
 }
 
+/// Decimal text of an icon index, as the editor accepts it (negative for a resource id).
+std::string IconIndexEntry(const std::optional<std::string>& index) {
+  const std::string text = Given(index);
+  if (text.empty()) return text;
+  const std::size_t digits = text.front() == '-' ? 1 : 0;
+  const bool whole = text.size() > digits && text.size() - digits <= 9 &&
+                     std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
+                                 [](char c) { return c >= '0' && c <= '9'; });
+  if (!whole) throw UsageError("--icon-index " + text + ": give a whole number, such as 0 or 3");
+  return text;
+}
+
+/// An option given for a kind whose definitions have no such field is refused, not dropped.
+void RefuseOptionsOfOtherKinds(const DefinitionAddOptions& options, DefinitionKind kind) {
+  struct KindOption {
+    std::string_view option;
+    bool given;
+    DefinitionKind kind;
+  };
+  const KindOption kindOptions[] = {
+      {"--target", options.target.has_value(), DefinitionKind::Normal},
+      {"--link-name", options.linkName.has_value(), DefinitionKind::Normal},
+      {"--working-dir", options.workingDir.has_value(), DefinitionKind::Normal},
+      {"--arguments", options.arguments.has_value(), DefinitionKind::Normal},
+      {"--icon-file", options.iconFile.has_value(), DefinitionKind::Normal},
+      {"--icon-index", options.iconIndex.has_value(), DefinitionKind::Normal},
+      {"--show", options.show.has_value(), DefinitionKind::Normal},
+      {"--description", options.description.has_value(), DefinitionKind::Normal},
+      {"--source-file", options.sourceFile.has_value(), DefinitionKind::FileCopy},
+      {"--source-dir", options.sourceDir.has_value(), DefinitionKind::DirectoryCopy},
+  };
+  for (const KindOption& given : kindOptions) {
+    if (given.given && given.kind != kind)
+      throw UsageError(std::string(given.option) + " is for " +
+                       std::string(DefinitionKindWord(given.kind)) + " definitions, not " +
+                       std::string(DefinitionKindWord(kind)) + " ones");
+  }
+}
+
+/// One field of the record as the editor stores it, with the option that gave it.
+struct EditorField {
+  std::string_view field;
+  std::string_view option;
+  std::string value;
+};
+
 /// The record's fields in table order, as the editor's "Add / Update" stores them.
-std::vector<std::pair<std::string_view, std::string>> EditorFields(DefinitionAddOptions options,
-                                                                   DefinitionKind kind) {
+std::vector<EditorField> EditorFields(DefinitionAddOptions options, DefinitionKind kind) {
+  RefuseOptionsOfOtherKinds(options, kind);
   if (options.demo) {
     if (kind != DefinitionKind::Normal) throw UsageError("--demo fills a normal definition only");
     const auto demo = [](std::string_view field) {
@@ -72,24 +118,25 @@ std::vector<std::pair<std::string_view, std::string>> EditorFields(DefinitionAdd
   const std::string location = LocationEntry(options.location);
   switch (kind) {
     case DefinitionKind::Normal:
-      return {{defs::kShortCutName, *options.name},
-              {defs::kTargetFileName, Given(options.target)},
-              {defs::kLinkName, Given(options.linkName)},
-              {defs::kShellSpecialFolder, location},
-              {defs::kWorkingDir, Given(options.workingDir)},
-              {defs::kDescription, Given(options.description)},
-              {defs::kShowCmd, ShowWindowEntry(options.show)},
-              {defs::kIconFileName, Given(options.iconFile)},
-              {defs::kIconIndex, Given(options.iconIndex)},
-              {defs::kArguments, Given(options.arguments)}};
+      return {{defs::kShortCutName, "--name", *options.name},
+              {defs::kTargetFileName, "--target", Given(options.target)},
+              {defs::kLinkName, "--link-name", Given(options.linkName)},
+              {defs::kShellSpecialFolder, "--location", location},
+              {defs::kWorkingDir, "--working-dir", Given(options.workingDir)},
+              {defs::kDescription, "--description", Given(options.description)},
+              {defs::kShowCmd, "--show", ShowWindowEntry(options.show)},
+              {defs::kIconFileName, "--icon-file", Given(options.iconFile)},
+              {defs::kIconIndex, "--icon-index", IconIndexEntry(options.iconIndex)},
+              {defs::kArguments, "--arguments", Given(options.arguments)}};
     case DefinitionKind::FileCopy:
-      return {{defs::kShortCutName, *options.name},
-              {defs::kSourceLinkFileName, StripFileNameQuotes(Given(options.sourceFile))},
-              {defs::kShellSpecialFolder, location}};
+      return {{defs::kShortCutName, "--name", *options.name},
+              {defs::kSourceLinkFileName, "--source-file",
+               StripFileNameQuotes(Given(options.sourceFile))},
+              {defs::kShellSpecialFolder, "--location", location}};
     case DefinitionKind::DirectoryCopy:
-      return {{defs::kShortCutName, *options.name},
-              {defs::kSourceDirectory, Given(options.sourceDir)},
-              {defs::kShellSpecialFolder, location}};
+      return {{defs::kShortCutName, "--name", *options.name},
+              {defs::kSourceDirectory, "--source-dir", Given(options.sourceDir)},
+              {defs::kShellSpecialFolder, "--location", location}};
   }
   return {};
 }
@@ -137,17 +184,20 @@ int AddDefinition(CliContext& context, const DefinitionAddOptions& options) {
   const auto fields = EditorFields(options, kind);
   defs::DefinitionStore store(
       ResolveProgramFolder(context.global.programFolder, context.commandLine));
-  LoadDefinitionsForEditing(store);
   tables::Table& table = store.TableOf(kind);
-  const std::string& name = fields.front().second;
+  // What the files cannot hold as typed is refused, never stored as something else.
+  for (const EditorField& field : fields)
+    RequireStorable(field.option, field.value, table.FieldDefs()[table.FieldIndex(field.field)]);
+  LoadDefinitionsForEditing(store);
   // The same name again updates that definition, as the editor does for the current record.
-  const std::optional<std::size_t> existing = FindDefinition(store, kind, name);
+  const std::optional<std::size_t> existing = FindDefinition(store, kind, fields.front().value);
   if (existing)
     table.MoveTo(*existing);
   else
     table.Append();
-  for (const auto& [field, value] : fields)
-    table.FieldByName(field).SetAsString(value);
+  for (const EditorField& field : fields)
+    table.FieldByName(field.field).SetAsString(field.value);
+  const std::string name = table.FieldByName(defs::kShortCutName).AsString();
   Save(store);
   if (!context.global.json) {
     context.out << (existing ? "Updated " : "Added ") << DefinitionKindWord(kind)
@@ -169,7 +219,7 @@ int RemoveDefinition(CliContext& context, const DefinitionRemoveOptions& options
   defs::DefinitionStore store(
       ResolveProgramFolder(context.global.programFolder, context.commandLine));
   LoadDefinitionsForEditing(store);
-  const std::optional<std::size_t> row = FindDefinition(store, kind, options.name);
+  const std::optional<std::size_t> row = FindDefinition(store, kind, options.name, "NAME");
   if (!row)
     throw UsageError("unknown " + std::string(DefinitionKindWord(kind)) + " definition \"" +
                      options.name + "\" in " +

@@ -1,6 +1,6 @@
 #include "app/cli/MachineNames.h"
 
-#include <charconv>
+#include <utility>
 
 #include "app/cli/CliContext.h"
 
@@ -22,45 +22,10 @@ QueuedMachine ParseMachineArgument(std::string_view text, std::string_view defau
   return queued;
 }
 
-std::optional<std::uint32_t> ParseIpv4Address(std::string_view text) {
-  std::uint32_t address = 0;
-  for (int part = 0; part < 4; ++part) {
-    if (part > 0) {
-      if (text.empty() || text.front() != '.') return std::nullopt;
-      text.remove_prefix(1);
-    }
-    std::size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
-      ++digits;
-    if (digits == 0 || digits > 3) return std::nullopt;
-    unsigned value = 0;
-    std::from_chars(text.data(), text.data() + digits, value);
-    if (value > 255) return std::nullopt;
-    address = (address << 8) | value;
-    text.remove_prefix(digits);
-  }
-  if (!text.empty()) return std::nullopt;
-  return address;
-}
-
-std::string FormatIpv4Address(std::uint32_t address) {
-  return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 255) + "." +
-         std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255);
-}
-
 std::vector<std::string> WalkIpv4Range(std::string_view from, std::string_view to) {
-  const std::optional<std::uint32_t> first = ParseIpv4Address(from);
-  const std::optional<std::uint32_t> last = ParseIpv4Address(to);
-  if (!first) throw UsageError("\"" + std::string(from) + "\" is not an IPv4 address");
-  if (!last) throw UsageError("\"" + std::string(to) + "\" is not an IPv4 address");
-  std::vector<std::string> addresses;
-  if (*first > *last) return addresses;
-  if (*last - *first >= kMaxRangeAddresses)
-    throw UsageError("the range " + std::string(from) + " to " + std::string(to) +
-                     " holds more than " + std::to_string(kMaxRangeAddresses) + " addresses");
-  for (std::uint64_t address = *first; address <= *last; ++address)
-    addresses.push_back(FormatIpv4Address(static_cast<std::uint32_t>(address)));
-  return addresses;
+  AddressRange range = WalkAddressRange(from, to);
+  if (!range.error.empty()) throw UsageError(range.error);
+  return std::move(range.addresses);
 }
 
 }  // namespace lw::app::cli

@@ -1,5 +1,7 @@
 #include "app/cli/MachineOutcome.h"
 
+#include <string>
+
 namespace lw::app::cli {
 
 std::string_view MachineStateWord(MachineState state) {
@@ -14,6 +16,38 @@ std::string_view MachineStateWord(MachineState state) {
       return "failed";
     case MachineState::Abandoned:
       return "abandoned";
+  }
+  return {};
+}
+
+std::string_view ChangeWord(engine::LinkEffect effect) {
+  switch (effect) {
+    case engine::LinkEffect::Written:
+    case engine::LinkEffect::Deleted:
+      return "changed";
+    case engine::LinkEffect::Unchanged:
+      return "unchanged";
+    case engine::LinkEffect::Absent:
+      return "absent";
+    case engine::LinkEffect::None:
+      break;
+  }
+  return {};
+}
+
+std::string ChangeText(engine::LinkEffect effect, std::string_view path, bool dryRun) {
+  const std::string where(path);
+  switch (effect) {
+    case engine::LinkEffect::Written:
+      return (dryRun ? "would write " : "changed: wrote ") + where;
+    case engine::LinkEffect::Deleted:
+      return (dryRun ? "would delete " : "changed: deleted ") + where;
+    case engine::LinkEffect::Unchanged:
+      return "unchanged: " + where + " is already identical";
+    case engine::LinkEffect::Absent:
+      return "absent: " + where + " does not exist";
+    case engine::LinkEffect::None:
+      break;
   }
   return {};
 }

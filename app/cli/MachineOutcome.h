@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/shortcuts/ShellLinkVkt.h"
+
 namespace lw::app::cli {
 
 enum class MachineState {
@@ -30,6 +32,17 @@ struct MachineOutcome {
   std::vector<std::string> failReasons;
   std::vector<std::pair<std::string, std::string>> statusRows;  // status, description
   std::vector<std::pair<std::string, std::string>> variables;   // variable, value
+  /// What a create or remove did to the link (in a dry run: would do), and the link's path.
+  engine::LinkEffect effect = engine::LinkEffect::None;
+  std::string linkPath;
 };
+
+/// "changed" (written or deleted), "unchanged", "absent", or "" when the action never got to
+/// the link (a fetch, or a machine that failed before).
+std::string_view ChangeWord(engine::LinkEffect effect);
+
+/// The line shown for the link: "changed: wrote \\PC\C$\...\Notepad.lnk", "would delete
+/// ...", "unchanged: ... is already identical", "absent: ... does not exist".
+std::string ChangeText(engine::LinkEffect effect, std::string_view path, bool dryRun);
 
 }  // namespace lw::app::cli

@@ -8,8 +8,12 @@
 #include <ostream>
 
 #include "app/cli/MachineQueue.h"
+#include "app/cli/TreeCommand.h"
 #include "app/results/RunTables.h"
+#include "discovery/tree/TreeBuilder.h"
+#include "discovery/tree/TreeCommands.h"
 #include "platform/lab/Lab.h"
+#include "tables/FieldValue.h"
 
 namespace lw::app::cli {
 namespace {
@@ -19,6 +23,26 @@ std::string LabFolder(const CliContext& context) {
   const char* fromEnvironment = std::getenv("LINKWRIGHT_LAB");
   if (fromEnvironment && *fromEnvironment) return fromEnvironment;
   throw UsageError("--all-lab-machines needs a lab: give --lab DIR or set LINKWRIGHT_LAB");
+}
+
+/// Drops the domains of the machine file (all of them, or those named `domain` under any
+/// provider) onto the queue.
+void DropMachineFile(tables::Table& queue, const QueueAddOptions& options) {
+  discovery::MachineTable machines;
+  LoadMachineFile(machines, options.fromNml);
+  discovery::MachineTree tree;
+  discovery::BuildTree(machines, tree, {});
+  std::vector<discovery::NodeId> domains;
+  for (const discovery::NodeId provider : tree.Roots()) {
+    for (const discovery::NodeId domain : tree.Children(provider)) {
+      if (!options.domainGiven ||
+          tables::EqualsIgnoringCase(tree.Node(domain).caption, options.domain))
+        domains.push_back(domain);
+    }
+  }
+  if (options.domainGiven && domains.empty())
+    throw UsageError(options.fromNml + " holds no machine of the domain " + options.domain);
+  discovery::DropMachines(machines, tree, domains, queue);
 }
 
 }  // namespace
@@ -47,6 +71,7 @@ int AddToQueueFile(CliContext& context, const QueueAddOptions& options) {
     machines.insert(machines.end(), all.begin(), all.end());
   }
   AppendMachines(queue, machines);
+  if (!options.fromNml.empty()) DropMachineFile(queue, options);
   try {
     queue.SaveToFile(options.outFile);
   } catch (const std::exception& error) {

@@ -16,6 +16,10 @@ struct QueueAddOptions {
   std::string domain{kDefaultDomain};
   std::vector<std::string> range;  // FROM TO, every address between them
   bool allLabMachines = false;     // every machine of the lab (--lab or LINKWRIGHT_LAB)
+  /// A machine file (.nml) whose machines are added as a drop onto the queue adds them: red
+  /// machines and pairs already queued are left out. With `domainGiven` only that domain's.
+  std::string fromNml;
+  bool domainGiven = false;
 };
 
 int AddToQueueFile(CliContext& context, const QueueAddOptions& options);

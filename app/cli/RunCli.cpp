@@ -1,19 +1,25 @@
 #include "app/cli/RunCli.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "app/cli/ActionCommand.h"
 #include "app/cli/CliContext.h"
 #include "app/cli/DefinitionCommands.h"
 #include "app/cli/LabCommand.h"
 #include "app/cli/QueueCommand.h"
+#include "app/cli/TreeCommand.h"
 #include "app/results/RunTables.h"
+#include "app/settings/ProgramSettings.h"
 
 namespace lw::app::cli {
 namespace {
@@ -22,13 +28,30 @@ using Command = std::function<int()>;
 
 constexpr const char* kExitCodes =
     "Exit codes: 0 every machine succeeded, 1 some machine failed or was not processed, 2 bad "
-    "usage or unreadable input.";
+    "usage or unreadable input (nothing was run), 3 the machines were processed but a results or "
+    "failed computers file could not be written.";
 
-/// `--NAME` sets the override, `--no-NAME` clears it; neither keeps the stored setting.
+/// Option names without CLI11's "{false}" after a `--no-` switch, which reads as "off by
+/// default" while the stored setting decides; the switch's own help says so.
+class RunnerFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, positional);
+    for (const std::string_view value : {"{false}", "{true}"}) {
+      for (std::size_t at = name.find(value); at != std::string::npos; at = name.find(value))
+        name.erase(at, value.size());
+    }
+    return name;
+  }
+};
+
+/// `--NAME` sets the override, `--no-NAME` clears it; neither keeps the stored setting, which
+/// is `firstStart` until changed.
 void AddSwitch(CLI::App* command, const std::string& name, std::optional<bool>& target,
-               const std::string& help) {
+               const std::string& help, bool firstStart) {
   command->add_flag_function(
-      "--" + name + ",!--no-" + name, [&target](std::int64_t count) { target = count > 0; }, help);
+      "--" + name + ",!--no-" + name, [&target](std::int64_t count) { target = count > 0; },
+      help + " (default: the stored setting, " + (firstStart ? "on" : "off") + " at first start)");
 }
 
 void AddRunOptions(CLI::App* command, ActionOptions& options, bool queueOptions,
@@ -53,22 +76,34 @@ void AddRunOptions(CLI::App* command, ActionOptions& options, bool queueOptions,
       "--threads", [&options](const int& count) { options.overrides.threads = count; },
       "Machines processed at once, 1 to 30 (more than 1 turns live results off)");
   SettingOverrides& o = options.overrides;
-  AddSwitch(command, "ping", o.alwaysPing, "Ping each machine first");
-  AddSwitch(command, "alt-credentials", o.useAltCredentials, "Use the alternate credentials");
+  const ProgramSettings first;
+  AddSwitch(command, "ping", o.alwaysPing, "Ping each machine first", first.alwaysPing);
+  AddSwitch(command, "alt-credentials", o.useAltCredentials, "Use the alternate credentials",
+            first.useAltCredentials);
   AddSwitch(command, "skip-admin-assure", o.skipAdminAssureRights,
-            "Skip the admin assure privilege check");
+            "Skip the admin assure privilege check", first.skipAdminAssureRights);
   AddSwitch(command, "check-rrs", o.checkForRRSRunning,
-            "Require the Remote Registry service to run");
+            "Require the Remote Registry service to run", first.checkForRRSRunning);
   AddSwitch(command, "check-admin", o.checkForAdminPrivilege,
-            "Check for administrator privilege first");
-  AddSwitch(command, "domain-check", o.enableWorkDomainCheck, "Workstation / domain member check");
-  AddSwitch(command, "live", o.liveResults, "Live results (one thread only)");
+            "Check for administrator privilege first", first.checkForAdminPrivilege);
+  AddSwitch(command, "domain-check", o.enableWorkDomainCheck, "Workstation / domain member check",
+            first.enableWorkDomainCheck);
+  AddSwitch(command, "live", o.liveResults, "Live results (one thread only)", first.liveResults);
+  if (definitionOptions)
+    command->add_flag("--dry-run", options.dryRun,
+                      "Run every step up to the action, then report per machine the link it "
+                      "would write or delete (or that it is unchanged or absent), and change "
+                      "nothing");
   command->add_option("--results", options.resultsFile,
                       "Write the detailed results to FILE (.sti, .csv or .json)");
   command->add_option("--failed", options.failedFile,
                       "Save the failed computers to FILE (always written when given). Without "
-                      "it they go to failed-<action>-<time>.fcl here, only when some machine "
-                      "failed; the path is printed when there are failures");
+                      "it they go to a new failed-<action>-<time>.fcl here (-2, -3 ... added "
+                      "rather than replace a list), only when some machine failed or was not "
+                      "processed, and not in a dry run; the path is printed. After Ctrl-C the "
+                      "machines never started (\"Not processed\") and those abandoned by a "
+                      "second Ctrl-C (\"Abandoned\") are in the list too, so `reapply FILE` "
+                      "finishes the run. Both files are checked before the first machine starts");
   command->footer(std::string("Settings not given come from the stored program settings; nothing "
                               "is written back. ") +
                   kExitCodes + "\n");
@@ -157,13 +192,32 @@ void AddQueueCommands(CLI::App& app, Command& chosen, CliContext& context) {
   addCommand->add_flag("--append", add->append, "Keep the rows the file holds");
   addCommand->add_option("MACHINES", add->machines,
                          "DOMAIN\\MACHINE, or a name or IPv4 address in --domain");
-  addCommand->add_option("--domain", add->domain, "Domain of machines given without one")
-      ->capture_default_str();
+  CLI::Option* domain =
+      addCommand
+          ->add_option("--domain", add->domain,
+                       "Domain of machines given without one; with --from-nml, the only domain "
+                       "taken from the file")
+          ->capture_default_str();
   addCommand->add_option("--range", add->range, "FROM TO: every IPv4 address between them")
       ->expected(2);
   addCommand->add_flag("--all-lab-machines", add->allLabMachines, "Every machine of the lab");
-  addCommand->callback([&chosen, &context, add] {
+  addCommand->add_option("--from-nml", add->fromNml,
+                         "A machine file (.nml): its machines as a drop from the tree adds them, "
+                         "leaving out red machines and machines already queued");
+  addCommand->callback([&chosen, &context, add, domain] {
+    add->domainGiven = domain->count() > 0;
     chosen = [&context, add] { return AddToQueueFile(context, *add); };
+  });
+}
+
+void AddTreeCommand(CLI::App& app, Command& chosen, CliContext& context) {
+  auto options = std::make_shared<TreeOptions>();
+  CLI::App* command =
+      app.add_subcommand("tree", "Print a machine file (.nml) as the machine tree shows it")
+          ->fallthrough();
+  command->add_option("FILE", options->file, "The machine file (.nml)")->required();
+  command->callback([&chosen, &context, options] {
+    chosen = [&context, options] { return PrintMachineTree(context, *options); };
   });
 }
 
@@ -183,6 +237,11 @@ void AddLabCommands(CLI::App& app, Command& chosen, CliContext& context) {
   });
 }
 
+/// A script reading standard output learns of the error as of any other outcome.
+void PrintJsonError(std::ostream& out, std::string_view message) {
+  out << nlohmann::ordered_json{{"error", message}, {"exitCode", kExitBadInput}}.dump(2) << '\n';
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -193,6 +252,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       "of a (simulated) Windows network.",
       "linkwright-cli"};
   app.require_subcommand(1);
+  app.formatter(std::make_shared<RunnerFormatter>());
   app.footer(std::string(kExitCodes) + "\n");
   app.add_option("--lab", context.global.labFolder,
                  "The lab folder to run on (default: $LINKWRIGHT_LAB)");
@@ -217,24 +277,32 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   AddDefinitionCommands(app, chosen, context);
   AddQueueCommands(app, chosen, context);
   AddLabCommands(app, chosen, context);
+  AddTreeCommand(app, chosen, context);
 
   std::vector<const char*> argv;
   for (const std::string& arg : args)
     argv.push_back(arg.c_str());
   if (argv.empty()) argv.push_back("linkwright-cli");
+  // Asked before parsing, since a parse error stops before the flag is read.
+  const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, out, err);
-    return code == 0 ? kExitSuccess : kExitBadInput;
+    if (error.get_exit_code() == 0) {
+      app.exit(error, out, err);
+      return kExitSuccess;
+    }
+    app.exit(error, out, err);
+    if (json) PrintJsonError(out, error.what());
+    return kExitBadInput;
   }
   if (!chosen) return kExitBadInput;
   try {
     return chosen();
-  } catch (const UsageError& error) {
-    err << "linkwright-cli: " << error.what() << '\n';
   } catch (const std::exception& error) {
+    // UsageError and anything else the command could not work with.
     err << "linkwright-cli: " << error.what() << '\n';
+    if (json) PrintJsonError(out, error.what());
   }
   return kExitBadInput;
 }

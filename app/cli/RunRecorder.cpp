@@ -15,8 +15,12 @@ std::string LastRowText(const tables::Table& table, std::string_view field) {
 }  // namespace
 
 RunRecorder::RunRecorder(const tables::Table& statusQueue, const tables::Table& failedComputers,
-                         const std::vector<QueuedMachine>& queue, RunListener& listener)
-    : statusQueue_(statusQueue), failedComputers_(failedComputers), listener_(listener) {
+                         const std::vector<QueuedMachine>& queue, RunListener& listener,
+                         bool dryRun)
+    : statusQueue_(statusQueue),
+      failedComputers_(failedComputers),
+      listener_(listener),
+      dryRun_(dryRun) {
   for (const QueuedMachine& queued : queue) {
     MachineOutcome outcome;
     outcome.domain = queued.domain;
@@ -70,9 +74,26 @@ void RunRecorder::StatusRowAdded() {
 
 void RunRecorder::FailedComputerAdded() {
   if (failedComputers_.IsEmpty()) return;
-  if (MachineOutcome* outcome = Running(LastRowText(failedComputers_, kDomainNameField),
-                                        LastRowText(failedComputers_, kMachineNameField)))
-    outcome->failReasons.push_back(LastRowText(failedComputers_, kFailReasonField));
+  MachineOutcome* outcome = Running(LastRowText(failedComputers_, kDomainNameField),
+                                    LastRowText(failedComputers_, kMachineNameField));
+  if (!outcome) return;
+  // The remove's own failure row follows its report that the link is absent: nothing to do there.
+  const bool absentRemove = outcome->effect == engine::LinkEffect::Absent &&
+                            outcome->failReasons.empty() && !settledRow_.contains(outcome);
+  if (absentRemove) {
+    settledRow_.insert(outcome);
+    settledFailedRows_.push_back(failedComputers_.RecordCount() - 1);
+    return;
+  }
+  outcome->failReasons.push_back(LastRowText(failedComputers_, kFailReasonField));
+}
+
+void RunRecorder::LinkChanged(std::string_view domain, std::string_view machine,
+                              const engine::LinkChange& change) {
+  if (MachineOutcome* outcome = Running(domain, machine)) {
+    outcome->effect = change.effect;
+    outcome->linkPath = change.path;
+  }
 }
 
 void RunRecorder::Progress(int percent) {
@@ -99,7 +120,9 @@ void RunRecorder::WorkerReaped(std::string_view domain, std::string_view machine
   else
     outcome->state = MachineState::Succeeded;
 
-  if (!outcome->multiTaskingText.empty())
+  if (outcome->state == MachineState::Succeeded && outcome->effect != engine::LinkEffect::None)
+    outcome->text = ChangeText(outcome->effect, outcome->linkPath, dryRun_);
+  else if (!outcome->multiTaskingText.empty())
     outcome->text = outcome->multiTaskingText;
   else if (!outcome->failReasons.empty())
     outcome->text = outcome->failReasons.back();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,17 @@ class RunListener {
 /// queue order) and tells the listener when a machine is done.
 class RunRecorder : public RunView {
  public:
+  /// With `dryRun` the machine lines say what the action would do.
   RunRecorder(const tables::Table& statusQueue, const tables::Table& failedComputers,
-              const std::vector<QueuedMachine>& queue, RunListener& listener);
+              const std::vector<QueuedMachine>& queue, RunListener& listener, bool dryRun = false);
 
   /// Machines reaped while this is set were abandoned by a hard cancel.
   void SetAbandoning(bool abandoning) { abandoning_ = abandoning; }
 
   const std::vector<MachineOutcome>& Outcomes() const { return outcomes_; }
+  /// Rows of the failed computers that record a remove finding no link: the runner counts the
+  /// machine as done (absent), so they are no failures to re-apply.
+  const std::vector<std::size_t>& SettledFailedRows() const { return settledFailedRows_; }
   bool Ended() const { return ended_; }
   std::string_view Keyword() const { return keyword_; }
 
@@ -43,6 +48,8 @@ class RunRecorder : public RunView {
                    std::string_view value) override;
   void StatusRowAdded() override;
   void FailedComputerAdded() override;
+  void LinkChanged(std::string_view domain, std::string_view machine,
+                   const engine::LinkChange& change) override;
   void Progress(int percent) override;
   void ProcessingLabel(std::string_view) override {}
   void WorkerStarted(std::string_view domain, std::string_view machine) override;
@@ -59,6 +66,9 @@ class RunRecorder : public RunView {
   const tables::Table& failedComputers_;
   RunListener& listener_;
   std::vector<MachineOutcome> outcomes_;
+  std::vector<std::size_t> settledFailedRows_;
+  std::set<const MachineOutcome*> settledRow_;  // the machines whose absent row was settled
+  const bool dryRun_;
   std::string keyword_;
   bool abandoning_ = false;
   bool ended_ = false;

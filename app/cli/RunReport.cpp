@@ -10,12 +10,14 @@ RunSummary Summarize(const std::vector<MachineOutcome>& outcomes, double elapsed
   summary.machines = static_cast<int>(outcomes.size());
   summary.elapsedSeconds = elapsedSeconds;
   for (const MachineOutcome& outcome : outcomes) {
-    if (outcome.state == MachineState::Succeeded)
+    if (outcome.state == MachineState::Succeeded) {
       ++summary.succeeded;
-    else if (outcome.state == MachineState::Failed)
+      ++(ChangeWord(outcome.effect) == "changed" ? summary.changed : summary.unchanged);
+    } else if (outcome.state == MachineState::Failed) {
       ++summary.failed;
-    else
+    } else {
       ++summary.notProcessed;
+    }
   }
   return summary;
 }
@@ -32,6 +34,7 @@ nlohmann::ordered_json RunDocument(const RunFacts& facts,
   document["threads"] = facts.threads;
   document["liveResults"] = facts.liveResults;
   document["cancelled"] = facts.cancelled;
+  document["dryRun"] = facts.dryRun;
   Json machines = Json::array();
   for (const MachineOutcome& outcome : outcomes) {
     Json machine;
@@ -39,6 +42,11 @@ nlohmann::ordered_json RunDocument(const RunFacts& facts,
     machine["machine"] = outcome.machine;
     machine["state"] = MachineStateWord(outcome.state);
     machine["text"] = outcome.text;
+    if (!fetch) {
+      const std::string_view change = ChangeWord(outcome.effect);
+      machine["change"] = change.empty() ? Json(nullptr) : Json(change);
+      machine["path"] = change.empty() ? Json(nullptr) : Json(outcome.linkPath);
+    }
     machine["failReasons"] = outcome.failReasons;
     Json rows = Json::array();
     for (const auto& [status, description] : outcome.statusRows)
@@ -56,17 +64,23 @@ nlohmann::ordered_json RunDocument(const RunFacts& facts,
   document["failedComputersFile"] =
       facts.failedComputersFile ? Json(*facts.failedComputersFile) : Json(nullptr);
   document["resultsFile"] = facts.resultsFile ? Json(*facts.resultsFile) : Json(nullptr);
+  document["errors"] = facts.errors;
   document["summary"] = {{"machines", summary.machines},
                          {"succeeded", summary.succeeded},
+                         {"changed", summary.changed},
+                         {"unchanged", summary.unchanged},
                          {"failed", summary.failed},
                          {"notProcessed", summary.notProcessed},
                          {"elapsedSeconds", summary.elapsedSeconds}};
   return document;
 }
 
-void PrintSummary(std::ostream& out, const RunSummary& summary) {
+void PrintSummary(std::ostream& out, const RunSummary& summary, const RunFacts& facts) {
   out << "Succeeded: " << summary.succeeded << "  Failed: " << summary.failed;
   if (summary.notProcessed > 0) out << "  Not processed: " << summary.notProcessed;
+  if (!facts.definitionName.empty())
+    out << (facts.dryRun ? "  Would change: " : "  Changed: ") << summary.changed
+        << "  Unchanged: " << summary.unchanged;
   out << "  Elapsed: " << std::fixed << std::setprecision(2) << summary.elapsedSeconds << " s"
       << std::defaultfloat << '\n';
 }

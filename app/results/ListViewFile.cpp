@@ -5,8 +5,8 @@
 #include <optional>
 #include <system_error>
 
-#include "definitions/AtomicFile.h"
 #include "platform/regfile/TextCodec.h"
+#include "tables/AtomicFile.h"
 
 namespace lw::app {
 namespace {
@@ -104,8 +104,8 @@ void SaveListViewFile(const std::filesystem::path& path, const std::vector<ListI
       PutText(out, text, path, index);
   }
   try {
-    definitions::ReplaceFileAtomically(path, out);
-  } catch (const definitions::FileSaveError& error) {
+    tables::ReplaceFileAtomically(path, out);
+  } catch (const tables::FileSaveError& error) {
     throw ListViewFileError(error.what());
   }
 }
@@ -122,7 +122,11 @@ ListViewLoadResult LoadListViewFile(const std::filesystem::path& path) {
   if (std::filesystem::is_directory(path, error)) return result;
   std::ifstream in(path, std::ios::binary);
   if (!in) return result;
+  return ReadListView(in, path);
+}
 
+ListViewLoadResult ReadListView(std::istream& in, const std::filesystem::path& path) {
+  ListViewLoadResult result;
   char magic[3] = {};
   in.read(magic, sizeof magic);
   if (in.gcount() != sizeof magic || std::string_view(magic, sizeof magic) != kMagic) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,5 +55,7 @@ struct ListViewLoadResult {
 };
 
 ListViewLoadResult LoadListViewFile(const std::filesystem::path& path);
+/// The same for the bytes of an open file; `path` names it in the messages.
+ListViewLoadResult ReadListView(std::istream& in, const std::filesystem::path& path);
 
 }  // namespace lw::app

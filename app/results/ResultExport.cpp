@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "definitions/AtomicFile.h"
+#include "tables/AtomicFile.h"
 #include "tables/FieldValue.h"
 
 namespace lw::app {
@@ -102,15 +102,15 @@ void ExportTable(const tables::Table& table, const std::filesystem::path& path) 
         table.SaveToFile(path);
         break;
       case ExportFormat::Csv:
-        definitions::ReplaceFileAtomically(path, TableToCsv(table));
+        tables::ReplaceFileAtomically(path, TableToCsv(table));
         break;
       case ExportFormat::Json:
-        definitions::ReplaceFileAtomically(path, TableToJson(table));
+        tables::ReplaceFileAtomically(path, TableToJson(table));
         break;
     }
   } catch (const tables::TableStreamError& error) {
     throw ResultExportError(error.what());
-  } catch (const definitions::FileSaveError& error) {
+  } catch (const tables::FileSaveError& error) {
     throw ResultExportError(error.what());
   }
 }

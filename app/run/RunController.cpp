@@ -111,6 +111,12 @@ class RunController::Impl::Channel : public engine::WorkerReports {
       run.view.FailedComputerAdded();
     });
   }
+  void ReportLinkChange(std::string_view domain, std::string_view machine,
+                        const engine::LinkChange& change) override {
+    Deliver([domain = std::string(domain), machine = std::string(machine), change](Impl& run) {
+      run.view.LinkChanged(domain, machine, change);
+    });
+  }
   void AddMultiTaskingResult(std::string_view domain, std::string_view machine, int mark,
                              std::string_view text) override {
     Deliver([domain = std::string(domain), machine = std::string(machine), mark,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/run/OwnerThread.h"
+#include "engine/shortcuts/ShellLinkVkt.h"
 #include "engine/worker/WorkerSettings.h"
 #include "platform/Platform.h"
 #include "tables/Table.h"
@@ -38,6 +39,10 @@ class RunView {
                            std::string_view variable, std::string_view value) = 0;
   virtual void StatusRowAdded() {}
   virtual void FailedComputerAdded() {}
+  /// What a create or remove did to the machine's link (or in a dry run would do); it comes
+  /// before the action's rows.
+  virtual void LinkChanged(std::string_view /*domain*/, std::string_view /*machine*/,
+                           const engine::LinkChange& /*change*/) {}
   virtual void Progress(int percent) = 0;
   /// "Successfull Processing: ..." after each reaped worker; "" when the run ends.
   virtual void ProcessingLabel(std::string_view text) = 0;

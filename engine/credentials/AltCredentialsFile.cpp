@@ -11,18 +11,6 @@
 namespace lw::engine {
 namespace {
 
-/// The fields as the file holds them: the in-memory ones with room for a sealed password.
-std::vector<tables::FieldDef> FileFields() {
-  std::vector<tables::FieldDef> fields = AltCredentialFields();
-  for (auto& field : fields) {
-    if (tables::EqualsIgnoringCase(field.name, kAltPasswordField)) {
-      field.type = tables::FieldType::Memo;
-      field.size = 0;
-    }
-  }
-  return fields;
-}
-
 std::string CodeText(platform::WinError code) {
   // ERROR_INVALID_DATA is what the secret store answers for a secret it cannot open.
   const std::string text =
@@ -40,7 +28,7 @@ void Wipe(Bytes& bytes) {
 
 /// The row's stored password (Base64) from the file's text; nothing when it cannot be unsealed.
 std::optional<std::string> Unseal(platform::Platform& p, std::string_view stored,
-                                  platform::WinError* code) {
+                                  platform::WinError* code, std::string* problem) {
   *code = platform::kErrorSuccess;
   std::optional<std::string> blob = DecodeBase64(stored.substr(kSealedPasswordPrefix.size()));
   if (!blob) {
@@ -53,32 +41,19 @@ std::optional<std::string> Unseal(platform::Platform& p, std::string_view stored
   }
   std::vector<std::uint8_t> plain;
   *code = p.secrets->Unprotect(std::vector<std::uint8_t>(blob->begin(), blob->end()), &plain);
-  if (*code != platform::kErrorSuccess) return std::nullopt;
+  if (*code != platform::kErrorSuccess) {
+    *problem = p.secrets->Problem();
+    return std::nullopt;
+  }
   std::string text(plain.begin(), plain.end());
   Wipe(plain);
   return text;
 }
 
-}  // namespace
-
-AltCredentialsLoadResult LoadAltCredentials(platform::Platform& p, tables::Table& tbAltCredentials,
-                                            const std::filesystem::path& programFolder) {
-  AltCredentialsLoadResult result;
-  {
-    auto guard = tbAltCredentials.Guard();
-    tbAltCredentials.EmptyTable();
-  }
-  const std::filesystem::path file = programFolder / kAltCredentialsFileName;
-  std::error_code existsError;
-  if (!std::filesystem::exists(file, existsError)) return result;
-
-  tables::Table stored(FileFields());
-  try {
-    stored.LoadFromFile(file, tables::LoadMode::Replace);
-  } catch (const tables::TableStreamError& e) {
-    result.warnings.push_back(e.what());
-    return result;
-  }
+void CopyRows(platform::Platform& p, const std::filesystem::path& file,
+              tables::Table& tbAltCredentials, AltCredentialsLoadResult& result) {
+  tables::Table stored(AltCredentialsFileFields());
+  stored.LoadFromFile(file, tables::LoadMode::Replace);
 
   const std::size_t storedPassword = stored.FieldIndex(kAltPasswordField);
   const std::size_t storedDomain = stored.FieldIndex(kAltDomainField);
@@ -96,12 +71,14 @@ AltCredentialsLoadResult LoadAltCredentials(platform::Platform& p, tables::Table
         continue;
       }
       platform::WinError code = platform::kErrorSuccess;
-      std::optional<std::string> unsealed = Unseal(p, *text, &code);
+      std::string problem;
+      std::optional<std::string> unsealed = Unseal(p, *text, &code, &problem);
       if (!unsealed) {
         const auto* domain = std::get_if<std::string>(&stored.ValueAt(row, storedDomain));
         result.warnings.push_back("The password of Domain/Workgroup \"" +
                                   (domain ? *domain : std::string()) + "\" cannot be unsealed (" +
-                                  CodeText(code) + "); it was left empty.");
+                                  CodeText(code) + (problem.empty() ? "" : ": " + problem) +
+                                  "); it was left empty.");
         continue;
       }
       tbAltCredentials.FieldByName(kAltPasswordField).SetAsString(*unsealed);
@@ -109,6 +86,46 @@ AltCredentialsLoadResult LoadAltCredentials(platform::Platform& p, tables::Table
     }
   }
   if (!tbAltCredentials.IsEmpty()) tbAltCredentials.First();
+}
+
+}  // namespace
+
+std::vector<tables::FieldDef> AltCredentialsFileFields() {
+  std::vector<tables::FieldDef> fields = AltCredentialFields();
+  for (auto& field : fields) {
+    if (tables::EqualsIgnoringCase(field.name, kAltPasswordField)) {
+      field.type = tables::FieldType::Memo;
+      field.size = 0;
+    }
+  }
+  return fields;
+}
+
+AltCredentialsLoadResult LoadAltCredentials(platform::Platform& p, tables::Table& tbAltCredentials,
+                                            const std::filesystem::path& programFolder) {
+  AltCredentialsLoadResult result;
+  {
+    auto guard = tbAltCredentials.Guard();
+    tbAltCredentials.EmptyTable();
+  }
+  const std::filesystem::path file = programFolder / kAltCredentialsFileName;
+  std::error_code existsError;
+  if (!std::filesystem::exists(file, existsError)) return result;
+
+  // Whatever goes wrong with the file (damage, no memory for what it claims to hold), the run
+  // goes on without alternate credentials.
+  try {
+    CopyRows(p, file, tbAltCredentials, result);
+  } catch (const std::exception& e) {
+    {
+      auto guard = tbAltCredentials.Guard();
+      tbAltCredentials.EmptyTable();
+    }
+    const std::string what = e.what();
+    result.warnings.push_back(
+        what.starts_with(file.string()) ? what : file.string() + " cannot be read: " + what);
+    result.plainPasswordsFound = false;
+  }
   return result;
 }
 
@@ -116,7 +133,7 @@ bool SaveAltCredentials(platform::Platform& p, tables::Table& tbAltCredentials,
                         const std::filesystem::path& programFolder, std::string& error) {
   error.clear();
   const std::filesystem::path file = programFolder / kAltCredentialsFileName;
-  tables::Table sealed(FileFields());
+  tables::Table sealed(AltCredentialsFileFields());
   {
     auto guard = tbAltCredentials.Guard();
     const auto& defs = tbAltCredentials.FieldDefs();

@@ -25,6 +25,9 @@ namespace lw::engine {
 inline constexpr std::string_view kAltCredentialsFileName = "AlternateCredentials.acr";
 inline constexpr std::string_view kSealedPasswordPrefix = "sealed:";
 
+/// The fields as the file holds them: the in-memory ones with room for a sealed password.
+std::vector<tables::FieldDef> AltCredentialsFileFields();
+
 struct AltCredentialsLoadResult {
   /// What went wrong without stopping the load: an unreadable file (the table stays empty), a
   /// password that could not be unsealed (that row's password is left empty). Never holds a

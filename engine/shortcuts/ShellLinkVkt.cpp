@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "adminlib/AdminPaths.h"
 #include "adminlib/FileOps.h"
@@ -71,6 +73,52 @@ bool Succeeded(WinError error) {
   return false;
 }
 
+bool IsMissing(WinError error) {
+  return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
+}
+
+// The caller's change report (or a scratch one), reset for `path`.
+LinkChange& Report(LinkChange* change, LinkChange& scratch, std::string path) {
+  LinkChange& report = change ? *change : scratch;
+  report.effect = LinkEffect::None;
+  report.path = std::move(path);
+  return report;
+}
+
+// True when `path` is a file holding exactly `bytes`; `read` is what reading it answered.
+bool HoldsBytes(platform::Platform& p, std::string_view path,
+                const std::vector<std::uint8_t>& bytes, WinError* read = nullptr) {
+  std::vector<std::uint8_t> existing;
+  const WinError error = p.files->ReadWholeFile(path, &existing);
+  if (read) *read = error;
+  return error == platform::kErrorSuccess && existing == bytes;
+}
+
+// What a delete of report.path would find: true when it exists (Deleted); false when it does not
+// (Absent) or cannot be looked at, with the reason in the last-error record.
+bool LookBeforeDelete(platform::Platform& p, LinkChange& report) {
+  if (p.files->GetFileAttributes(report.path) != platform::kInvalidFileAttributes) {
+    report.effect = LinkEffect::Deleted;
+    return true;
+  }
+  const WinError error = platform::GetThreadLastError();
+  if (error == platform::kErrorSuccess || IsMissing(error)) {
+    report.effect = LinkEffect::Absent;
+    return Succeeded(platform::kErrorFileNotFound);
+  }
+  return Succeeded(error);
+}
+
+// Deletes the file report.path; a file that is not there fails as ever, reported Absent.
+bool DeleteReportedFile(platform::Platform& p, LinkChange& report) {
+  if (report.dryRun) return LookBeforeDelete(p, report);
+  const WinError error = p.files->DeleteFile(report.path);
+  if (IsMissing(error)) report.effect = LinkEffect::Absent;
+  if (!Succeeded(error)) return false;
+  report.effect = LinkEffect::Deleted;
+  return true;
+}
+
 // The folder a directory copy writes to and a directory removal deletes: folder\(last name of
 // the source). Empty when that name would lead out of `folder`.
 std::string DirectoryTarget(std::string_view sourceFolder, std::string_view folder) {
@@ -89,6 +137,8 @@ std::uint8_t ShowCmdFromText(std::string_view text) {
 }
 
 bool IsLinkNameInsideFolder(std::string_view linkName) {
+  // One leading backslash only joins the name to the folder; two would name a server.
+  if (linkName.starts_with('\\')) linkName.remove_prefix(1);
   // Windows reads both kinds of slash as separators, so both are checked here.
   std::size_t start = 0;
   while (true) {
@@ -104,7 +154,8 @@ bool IsLinkNameInsideFolder(std::string_view linkName) {
 bool CreateShellLink(platform::Platform& p, std::string_view target, std::string_view linkName,
                      std::string_view folder, std::string_view workingDirectory,
                      std::string_view description, std::uint8_t showCommand, std::uint8_t hotKey,
-                     std::string_view iconFile, int iconIndex, std::string_view arguments) {
+                     std::string_view iconFile, int iconIndex, std::string_view arguments,
+                     LinkChange* change) {
   if (!IsLinkNameInsideFolder(linkName)) return Refuse();
   if (!p.shellLink) {
     adminlib::SetLastErrorCode(platform::kErrorNotSupported);
@@ -121,12 +172,33 @@ bool CreateShellLink(platform::Platform& p, std::string_view target, std::string
   fields.iconIndex = iconIndex;
   fields.arguments = std::string(arguments);
 
-  std::string fileName(linkName);
+  std::string fileName(linkName.starts_with('\\') ? linkName.substr(1) : linkName);
   if (!ContainsIgnoringCase(fileName, ".lnk")) fileName += ".lnk";
   const std::string fullPath = adminlib::IncludeTrailingBackslash(folder) + fileName;
+  LinkChange scratch;
+  LinkChange& report = Report(change, scratch, fullPath);
   try {
-    if (!adminlib::ForceDirectories(p, PathPart(fullPath))) return false;
-    return Succeeded(p.shellLink->Save(fields, fullPath));
+    // Rewriting the same bytes changes nothing but the file's times; it is left alone. Links
+    // that cannot be encoded here are simply saved.
+    std::vector<std::uint8_t> bytes;
+    WinError read = platform::kErrorNotSupported;  // not read
+    if (p.shellLink->Encode(fields, &bytes) == platform::kErrorSuccess &&
+        HoldsBytes(p, fullPath, bytes, &read)) {
+      report.effect = LinkEffect::Unchanged;
+      return true;
+    }
+    if (!report.dryRun) {
+      // The read already told whether the folder is there: a file found, or only the file
+      // missing, means it is; a missing path means it is not. Each round trip counts.
+      const bool folderThere =
+          read == platform::kErrorSuccess || read == platform::kErrorFileNotFound;
+      if (!folderThere &&
+          !adminlib::ForceDirectories(p, PathPart(fullPath), read == platform::kErrorPathNotFound))
+        return false;
+      if (!Succeeded(p.shellLink->Save(fields, fullPath))) return false;
+    }
+    report.effect = LinkEffect::Written;
+    return true;
   } catch (const std::exception& e) {
     adminlib::SetLastErrorText(e.what());
     return false;
@@ -134,47 +206,84 @@ bool CreateShellLink(platform::Platform& p, std::string_view target, std::string
 }
 
 bool DeleteShellLink(platform::Platform& p, std::string_view linkName, std::string_view folder,
-                     bool removeEmptiedFolder) {
+                     bool removeEmptiedFolder, LinkChange* change) {
   if (!IsLinkNameInsideFolder(linkName)) return Refuse();
-  const std::string fileName = "\\" + ChangeExtension(linkName, ".lnk");
+  const std::string name = ChangeExtension(linkName, ".lnk");
+  const std::string fileName = name.starts_with('\\') ? name : "\\" + name;
   const std::string fullPath = adminlib::ExcludeTrailingBackslash(folder) + fileName;
-  if (!adminlib::DeleteOneFile(p, fullPath)) return false;
-  if (!removeEmptiedFolder) return true;
+  LinkChange scratch;
+  LinkChange& report = Report(change, scratch, fullPath);
+  if (!DeleteReportedFile(p, report)) return false;
+  if (!removeEmptiedFolder || report.dryRun) return true;
   std::this_thread::sleep_for(kSettleBeforeFolderRemoval);
   return adminlib::RemoveEmptyFolder(p, PathPart(fullPath));
 }
 
-bool CopyLinkFile(platform::Platform& p, std::string_view sourceFile, std::string_view folder) {
+bool CopyLinkFile(platform::Platform& p, std::string_view sourceFile, std::string_view folder,
+                  LinkChange* change) {
   const std::string name = NamePart(sourceFile);
   if (!IsPlainEntryName(name)) return Refuse();
-  return adminlib::CopyOneFile(p, sourceFile, adminlib::IncludeTrailingBackslash(folder) + name,
-                               adminlib::kCopyModeOverwrite);
+  LinkChange scratch;
+  LinkChange& report = Report(change, scratch, adminlib::IncludeTrailingBackslash(folder) + name);
+  std::vector<std::uint8_t> source;
+  const WinError read = p.files->ReadWholeFile(sourceFile, &source);
+  if (read == platform::kErrorSuccess && HoldsBytes(p, report.path, source)) {
+    report.effect = LinkEffect::Unchanged;
+    return true;
+  }
+  if (report.dryRun) {
+    // The copy needs its source and an existing folder.
+    if (!Succeeded(read)) return false;
+    if (!adminlib::DirectoryExists(p, folder)) return Succeeded(platform::kErrorPathNotFound);
+  } else if (!adminlib::CopyOneFile(p, sourceFile, report.path, adminlib::kCopyModeOverwrite)) {
+    return false;
+  }
+  report.effect = LinkEffect::Written;
+  return true;
 }
 
 bool DeleteLinkFile(platform::Platform& p, std::string_view fileName, std::string_view folder,
-                    bool removeEmptiedFolder) {
+                    bool removeEmptiedFolder, LinkChange* change) {
   const std::string name = NamePart(fileName);
   if (!IsPlainEntryName(name)) return Refuse();
-  if (!adminlib::DeleteOneFile(p, adminlib::IncludeTrailingBackslash(folder) + name)) return false;
-  if (!removeEmptiedFolder) return true;
+  LinkChange scratch;
+  LinkChange& report = Report(change, scratch, adminlib::IncludeTrailingBackslash(folder) + name);
+  if (!DeleteReportedFile(p, report)) return false;
+  if (!removeEmptiedFolder || report.dryRun) return true;
   std::this_thread::sleep_for(kSettleBeforeFolderRemoval);
   return adminlib::RemoveEmptyFolder(p, folder);
 }
 
 bool CopyLinkDirectory(platform::Platform& p, std::string_view sourceFolder,
-                       std::string_view folder) {
+                       std::string_view folder, LinkChange* change) {
   const std::string target = DirectoryTarget(sourceFolder, folder);
   if (target.empty()) return Refuse();
-  return adminlib::CopyTree(p, sourceFolder, "*.*", target, nullptr, true,
-                            adminlib::kCopyModeOverwrite, true);
+  LinkChange scratch;
+  LinkChange& report = Report(change, scratch, target);
+  if (report.dryRun) {
+    if (!adminlib::DirectoryExists(p, sourceFolder)) return Succeeded(platform::kErrorPathNotFound);
+  } else if (!adminlib::CopyTree(p, sourceFolder, "*.*", target, nullptr, true,
+                                 adminlib::kCopyModeOverwrite, true)) {
+    return false;
+  }
+  report.effect = LinkEffect::Written;
+  return true;
 }
 
 bool DeleteLinkDirectory(platform::Platform& p, std::string_view sourceFolder,
-                         std::string_view folder) {
+                         std::string_view folder, LinkChange* change) {
   const std::string target = DirectoryTarget(sourceFolder, folder);
   // A source named "..\" would otherwise empty the destination's parent.
   if (target.empty()) return Refuse();
-  return adminlib::DeleteTree(p, target, "*.*", true, nullptr, true);
+  LinkChange scratch;
+  LinkChange& report = Report(change, scratch, target);
+  if (!LookBeforeDelete(p, report)) return false;
+  if (report.dryRun) return true;
+  if (!adminlib::DeleteTree(p, target, "*.*", true, nullptr, true)) {
+    report.effect = LinkEffect::None;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace lw::engine

@@ -73,7 +73,7 @@ std::string NamePart(const std::string& path) {
 }
 
 bool Create(platform::Platform& p, DefinitionKind kind, const tables::Table& definition,
-            std::string_view destination) {
+            std::string_view destination, LinkChange& change) {
   switch (kind) {
     case DefinitionKind::Normal:
       return CreateShellLink(p, FieldText(definition, definitions::kTargetFileName),
@@ -82,27 +82,29 @@ bool Create(platform::Platform& p, DefinitionKind kind, const tables::Table& def
                              FieldText(definition, definitions::kDescription),
                              ShowCmdFromText(FieldText(definition, definitions::kShowCmd)), 0,
                              FieldText(definition, definitions::kIconFileName), 0,
-                             FieldText(definition, definitions::kArguments));
+                             FieldText(definition, definitions::kArguments), &change);
     case DefinitionKind::FileCopy:
-      return CopyLinkFile(p, FieldText(definition, definitions::kSourceLinkFileName), destination);
+      return CopyLinkFile(p, FieldText(definition, definitions::kSourceLinkFileName), destination,
+                          &change);
     case DefinitionKind::DirectoryCopy:
-      return CopyLinkDirectory(p, FieldText(definition, definitions::kSourceDirectory),
-                               destination);
+      return CopyLinkDirectory(p, FieldText(definition, definitions::kSourceDirectory), destination,
+                               &change);
   }
   return false;
 }
 
 bool Remove(platform::Platform& p, DefinitionKind kind, const tables::Table& definition,
-            std::string_view destination) {
+            std::string_view destination, LinkChange& change) {
   switch (kind) {
     case DefinitionKind::Normal:
-      return DeleteShellLink(p, FieldText(definition, definitions::kLinkName), destination, false);
+      return DeleteShellLink(p, FieldText(definition, definitions::kLinkName), destination, false,
+                             &change);
     case DefinitionKind::FileCopy:
       return DeleteLinkFile(p, NamePart(FieldText(definition, definitions::kSourceLinkFileName)),
-                            destination, false);
+                            destination, false, &change);
     case DefinitionKind::DirectoryCopy:
       return DeleteLinkDirectory(p, FieldText(definition, definitions::kSourceDirectory),
-                                 destination);
+                                 destination, &change);
   }
   return false;
 }
@@ -124,15 +126,20 @@ void RunShortcutAction(platform::Platform& p, const ShortcutActionInputs& inputs
   const ActionTexts& texts = (create ? kCreateTexts : kRemoveTexts)[inputs.kind];
 
   bool done = false;
+  LinkChange change;
+  change.dryRun = inputs.dryRun;
   if (!inputs.destination.empty()) {
     try {
       if (!inputs.definition) throw tables::TableError("no definition table");
-      done = create ? Create(p, kind, *inputs.definition, inputs.destination)
-                    : Remove(p, kind, *inputs.definition, inputs.destination);
+      done = create ? Create(p, kind, *inputs.definition, inputs.destination, change)
+                    : Remove(p, kind, *inputs.definition, inputs.destination, change);
     } catch (const std::exception&) {
       done = false;
     }
   }
+  if (change.effect != LinkEffect::None)
+    reports.ReportLinkChange(inputs.domain, inputs.machine, change);
+  if (inputs.dryRun && (done || change.effect == LinkEffect::Absent)) return;
 
   if (done) {
     reports.AddStatusRow(inputs.machine, texts.status, inputs.shortcutName);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/shortcuts/ShellLinkVkt.h"
 #include "platform/Platform.h"
 #include "tables/Table.h"
 
@@ -27,6 +28,10 @@ class ActionReports {
   virtual void AddFailedComputer(std::string_view provider, std::string_view domain,
                                  std::string_view machine, std::string_view failReason,
                                  std::string_view action) = 0;
+  /// What the action did to the machine's link (or in a dry run would do), told before its
+  /// texts; for a program that reports changes. The window shows the texts only.
+  virtual void ReportLinkChange(std::string_view /*domain*/, std::string_view /*machine*/,
+                                const LinkChange& /*change*/) {}
 };
 
 /// What the worker hands to its shortcut step.
@@ -40,12 +45,16 @@ struct ShortcutActionInputs {
   std::string_view destination;   // the machine's folder of the definition's location
   std::string_view machine;
   std::string_view domain;
+  /// Look at the link as the action would, change nothing, and report only the change.
+  bool dryRun = false;
 };
 
 /// Creates or removes the chosen definition's shortcut in the destination and reports the
-/// outcome. A failure (a false answer, an empty destination, or anything raised, such as a
+/// outcome: first the change (ReportLinkChange, when the operation got as far as the link), then
+/// the texts. A failure (a false answer, an empty destination, or anything raised, such as a
 /// missing field) writes the failure texts, sets `failReason` and records the failed computer.
-/// Another action or a kind outside 0 to 2 does nothing.
+/// A dry run writes no success texts, and none for a link that is absent; what it cannot do
+/// fails as the real run would. Another action or a kind outside 0 to 2 does nothing.
 void RunShortcutAction(platform::Platform& p, const ShortcutActionInputs& inputs,
                        ActionReports& reports, std::string& failReason);
 

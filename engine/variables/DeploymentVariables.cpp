@@ -179,7 +179,11 @@ DeploymentVariables ResolveDeploymentVariables(adminlib::MachineContext& machine
   v.machine = name;
   v.osFamily = std::string(osFamily);
   v.interactive = interactive;
-  v.installDrive = GetInstallDrive(machine);
+  const bool retry = pass == VariablePass::Retry;
+  // The first pass reads the drive before its rules: a failure there fails the whole pass and
+  // calls for the retry. The retry reads it inside the rule of "%rootdir%", so the same failure
+  // only costs that variable its value.
+  if (!retry) v.installDrive = GetInstallDrive(machine);
   // Only the chosen variables are looked up; a create needs one destination.
   const auto Guarded = [&](std::string& field, const Rule& rule, const std::string& fallback) {
     if (choice.all || (choice.only && &field == &(v.*choice.only)))
@@ -190,11 +194,11 @@ DeploymentVariables ResolveDeploymentVariables(adminlib::MachineContext& machine
   const bool winnt = osFamily == "W2K" || osFamily == "NT4";
   const std::string windowsFallback = cShare + (winnt ? "\\WINNT" : "\\WINDOWS");
 
-  // Without a known drive there is no share to name.
   Guarded(
       v.rootDir,
       [&] {
-        return v.installDrive.empty() ? std::string() : "\\\\" + name + "\\" + v.installDrive + "$";
+        if (retry) v.installDrive = GetInstallDrive(machine);
+        return "\\\\" + name + "\\" + v.installDrive + "$";
       },
       cShare);
   Guarded(
@@ -300,32 +304,6 @@ DeploymentVariables ResolveDeploymentVariablesWithRetry(platform::Platform& p,
   adminlib::MachineContext context(p, machine);
   adminlib::MachineContext local(p, p.system->ComputerName());
   return ResolveDeploymentVariablesWithRetry(context, local, interactive, osFamily, usedRetry);
-}
-
-std::vector<std::pair<std::string, std::string>> ReportOnlyValues(platform::Platform& p,
-                                                                  std::string_view machine,
-                                                                  bool interactive) {
-  adminlib::MachineContext context(p, adminlib::StripUncPrefix(machine));
-  std::string profiles;
-  GetSpecialFolder(context, kRowProfiles, profiles);
-  // "C:\Documents and Settings": the drive, colon and backslash go.
-  const std::string rootPart = profiles.size() > 3 ? profiles.substr(3) : std::string();
-  const std::string drive = GetInstallDrive(context);
-  std::string user, domain, sid;
-  if (interactive) adminlib::GetLoggedOnUser(context, user, domain, sid);
-  return {
-      {"%windowsfolder%", GetWindowsFolderName(context)},
-      {"%profilerootpart%", rootPart},
-      {"%installdrive%", drive + ":"},
-      {"%username%", user},
-      {"%UserDomain%", domain},
-      {"%InstUserData%", GetInstallerUserDataSid(p, p.system->ComputerName())},
-      {"%InstUserDataRemote%", GetInstallerUserDataSid(context)},
-      {"%ZekGetAllUsersPath%", GetAllUsersPath(context)},
-      {"%ZekGetCurrentUserPath%", GetCurrentUserPath(context)},
-      {"%ZekGetUserName%", GetUserProfileName(context)},
-      {"%ZekGetAllUsersPartName%", GetAllUsersPartName(context)},
-  };
 }
 
 }  // namespace lw::engine

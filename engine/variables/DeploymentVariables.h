@@ -110,9 +110,4 @@ DeploymentVariables ResolveDeploymentVariablesWithRetry(platform::Platform& p,
                                                         std::string_view machine, bool interactive,
                                                         std::string_view osFamily, bool& usedRetry);
 
-/// Values listed for the administrator only: name and value, in listing order.
-std::vector<std::pair<std::string, std::string>> ReportOnlyValues(platform::Platform& p,
-                                                                  std::string_view machine,
-                                                                  bool interactive);
-
 }  // namespace lw::engine

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "adminlib/Accounts.h"
+#include "adminlib/LastError.h"
 #include "adminlib/OsFacts.h"
 #include "adminlib/Profiles.h"
+#include "adminlib/ProgramLog.h"
 #include "adminlib/ServiceControl.h"
 #include "discovery/Ping.h"
 #include "engine/credentials/AltCredentialConnection.h"
@@ -41,6 +43,8 @@ constexpr std::string_view kLogonQueryFailed = "Failed to Query Interactive Logo
 constexpr std::string_view kNoUserInfo = "Cannot Fetch Current User Info";
 constexpr std::string_view kNoHive = "Cannot Load Profile Image to Registry Hive";
 constexpr std::string_view kOsQueryFailed = "Failed to Query Installed OS";
+// The last user's hive stays mounted on the machine: the administrator must hear of it.
+constexpr std::string_view kHiveUnloadFailed = "Cannot Unload Last User Registry Hive";
 // Not one of the step texts: a failure no step expected. The machine is still recorded and its
 // closing steps still run, so no hive stays mounted and re-apply picks the machine up.
 constexpr std::string_view kUnexpectedFailure = "Processing stopped by an unexpected error";
@@ -78,6 +82,10 @@ class SettingsGate : public ActionReports {
                          std::string_view machine, std::string_view failReason,
                          std::string_view action) override {
     reports_.AddFailedComputer(provider, domain, machine, failReason, action);
+  }
+  void ReportLinkChange(std::string_view domain, std::string_view machine,
+                        const LinkChange& change) override {
+    reports_.ReportLinkChange(domain, machine, change);
   }
 
  private:
@@ -122,16 +130,42 @@ void TShortCutThread::Execute() {
     if (goOn_) VariablesStep();
     if (goOn_) ActionStep();
   } catch (const std::exception& error) {
-    goOn_ = false;
-    reports_->AddStatusRow(order_.machine, kUnexpectedFailure, error.what());
-    RecordFailure(kUnexpectedFailure);
+    Unexpected(error.what());
   } catch (...) {
-    goOn_ = false;
+    Unexpected("unknown exception");
+  }
+  // The closing steps run whatever failed before, and none of their failures ends the thread.
+  Guarded([this] { HiveUnloadStep(); });
+  ClosingSteps();
+}
+
+void TShortCutThread::Unexpected(std::string_view what) {
+  goOn_ = false;
+  // The row reads like every abort; what went wrong is for the log.
+  Guarded([&] { adminlib::LogError(kUnexpectedFailure, order_.machine, what); });
+  Guarded([&] {
     reports_->AddStatusRow(order_.machine, kUnexpectedFailure, kOperationAborted);
     RecordFailure(kUnexpectedFailure);
+  });
+}
+
+template <typename Step>
+void TShortCutThread::Guarded(Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    LogClosingFailure(error.what());
+  } catch (...) {
+    LogClosingFailure("unknown exception");
   }
-  HiveUnloadStep();
-  ClosingSteps();
+}
+
+void TShortCutThread::LogClosingFailure(std::string_view what) noexcept {
+  try {
+    adminlib::LogError("Closing step failed", order_.machine, what);
+  } catch (...) {
+    // Nothing is left to tell it to.
+  }
 }
 
 void TShortCutThread::StartStep() {
@@ -314,34 +348,52 @@ void TShortCutThread::ActionStep() {
   const std::string destination = DestinationFolder(order_.specialFolder, variables_);
   const ShortcutActionInputs inputs{order_.currentAction, order_.definitionKind, definition.get(),
                                     order_.shortcutName,  destination,           order_.machine,
-                                    order_.domain};
+                                    order_.domain,        order_.settings.dryRun};
   SettingsGate gate(*reports_, order_.settings);
   RunShortcutAction(p_, inputs, gate, failReason_);
 }
 
 void TShortCutThread::HiveUnloadStep() {
   if (!hiveLoaded_) return;
+  std::string failure;
   try {
-    adminlib::UnloadUserHive(*machine_, userSid_);
-  } catch (const std::exception&) {
-    // The notice below still tells the administrator the hive was meant to go.
+    platform::SetThreadLastError(0);
+    if (!adminlib::UnloadUserHive(*machine_, userSid_)) {
+      const platform::WinError code = platform::GetThreadLastError();
+      failure = code ? platform::WindowsErrorText(code) : adminlib::GetLastErrorText();
+      if (failure.empty()) failure = kHiveUnloadFailed;
+    }
+  } catch (const std::exception& error) {
+    failure = error.what();
   }
-  reports_->AddStatusRow(order_.machine, "No Interactive Logon",
-                         "Unloading current user registry hive after processing");
+  if (failure.empty()) {
+    reports_->AddStatusRow(order_.machine, "No Interactive Logon",
+                           "Unloading current user registry hive after processing");
+    return;
+  }
+  reports_->AddStatusRow(order_.machine, kHiveUnloadFailed, failure);
+  Pane(PaneFor(kHiveUnloadFailed, order_.machine));
+  Live(kFailure, kHiveUnloadFailed);
+  RecordFailure(Cat(Cat(kHiveUnloadFailed, " - "), failure));
 }
 
 void TShortCutThread::ClosingSteps() {
   // The machine's registry connections close before its network session goes.
-  if (machine_) machine_->Close();
-  if (local_) local_->Close();
-  if (order_.settings.useAltCredentials) DropAltCredentialConnection(p_, order_.machine);
-  reports_->MachineProcessed(order_.machine);
+  Guarded([this] {
+    if (machine_) machine_->Close();
+    if (local_) local_->Close();
+  });
+  if (order_.settings.useAltCredentials)
+    Guarded([this] { DropAltCredentialConnection(p_, order_.machine); });
+  Guarded([this] { reports_->MachineProcessed(order_.machine); });
   if (SingleThread()) return;
-  if (failReason_ == kNoError)
-    reports_->AddMultiTaskingResult(order_.domain, order_.machine, kSuccess,
-                                    Cat(order_.actionText, " - Finished"));
-  else
-    reports_->AddMultiTaskingResult(order_.domain, order_.machine, kFailure, failReason_);
+  Guarded([this] {
+    if (failReason_ == kNoError)
+      reports_->AddMultiTaskingResult(order_.domain, order_.machine, kSuccess,
+                                      Cat(order_.actionText, " - Finished"));
+    else
+      reports_->AddMultiTaskingResult(order_.domain, order_.machine, kFailure, failReason_);
+  });
 }
 
 void TShortCutThread::Abort(std::string_view status, std::string_view pane, std::string_view live,

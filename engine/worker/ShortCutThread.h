@@ -70,6 +70,14 @@ class TShortCutThread {
   void HiveUnloadStep();
   void ClosingSteps();
 
+  /// Ends the machine after a failure no step expected: an abort row, the failure recorded, and
+  /// the exception's text in the log.
+  void Unexpected(std::string_view what);
+  /// Runs a closing step; a failure of it is logged and the next closing step still runs.
+  template <typename Step>
+  void Guarded(Step&& step);
+  void LogClosingFailure(std::string_view what) noexcept;
+
   /// Stops the remaining steps and reports the failure: a status row, the pane and live texts,
   /// and a failed-computer row with `failText`.
   void Abort(std::string_view status, std::string_view pane, std::string_view live,

@@ -13,6 +13,7 @@ struct WorkerSettings {
   bool enableWorkDomainCheck = false;  // refuse domain members from a computer outside a domain
   bool liveResults = true;             // live lines, shown only with one active thread
   int multiThreads = 1;                // active threads of the run, 1 to 30
+  bool dryRun = false;                 // every step up to the action, which only looks
 };
 
 }  // namespace lw::engine

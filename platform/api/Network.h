@@ -27,6 +27,10 @@ struct NetResource {
   std::string provider;
 };
 
+/// The bytes one entry takes in WNetEnumResourceA's buffer: the 32-byte NETRESOURCEA and each of
+/// its texts that is not empty, with its terminating zero.
+std::uint32_t NetResourceSize(const NetResource& resource);
+
 using EnumHandle = std::uint64_t;
 
 /// The WNet functions: the browse walk and authenticated connections. A connection belongs to
@@ -37,8 +41,10 @@ class Network {
   /// WNetOpenEnumA(RESOURCE_GLOBALNET, RESOURCETYPE_ANY, 0, container): no container walks the
   /// providers; a provider gives its domains; a domain gives its machines.
   virtual WinError OpenEnum(const NetResource* container, EnumHandle* handle) = 0;
-  /// WNetEnumResourceA: appends up to `count` entries; ERROR_NO_MORE_ITEMS at the end.
-  virtual WinError EnumResource(EnumHandle handle, std::uint32_t count,
+  /// WNetEnumResourceA: appends up to `count` entries that fit, with their texts, in a buffer of
+  /// `bufferSize` bytes (NetResourceSize each); ERROR_MORE_DATA when not even the next one fits,
+  /// ERROR_NO_MORE_ITEMS at the end.
+  virtual WinError EnumResource(EnumHandle handle, std::uint32_t count, std::uint32_t bufferSize,
                                 std::vector<NetResource>* entries) = 0;
   virtual WinError CloseEnum(EnumHandle handle) = 0;
   /// WNetGetLastErrorA after an ERROR_EXTENDED_ERROR.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/api/WinError.h"
@@ -16,6 +17,9 @@ class Secrets {
                            std::vector<std::uint8_t>* sealed) = 0;
   virtual WinError Unprotect(const std::vector<std::uint8_t>& sealed,
                              std::vector<std::uint8_t>* plain) = 0;
+  /// Why the last failed call failed, in words (never holds a secret); empty when the code
+  /// says all there is.
+  virtual std::string Problem() { return {}; }
 };
 
 }  // namespace lw::platform

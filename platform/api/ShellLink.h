@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/api/WinError.h"
 
@@ -28,6 +29,13 @@ class ShellLink {
  public:
   virtual ~ShellLink() = default;
   virtual WinError Save(const ShellLinkFields& fields, std::string_view path) = 0;
+  /// The bytes Save would write for these fields now (on Windows IPersistStream::Save into a
+  /// memory stream), so a caller can tell whether an existing link file already holds them. A
+  /// backend that cannot tell answers ERROR_NOT_SUPPORTED, and callers simply save.
+  virtual WinError Encode(const ShellLinkFields& /*fields*/, std::vector<std::uint8_t>* bytes) {
+    bytes->clear();
+    return kErrorNotSupported;
+  }
 };
 
 }  // namespace lw::platform

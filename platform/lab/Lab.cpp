@@ -37,6 +37,44 @@ std::shared_ptr<RegKey> ReadHive(const std::filesystem::path& file, const std::s
   }
 }
 
+// A machine's HKLM.reg, read when the lab loads: without it the machine would answer from an
+// empty registry and every lookup there would quietly find nothing. Throws LabError naming the
+// file.
+std::shared_ptr<RegKey> ReadMachineHive(const std::filesystem::path& folder,
+                                        const MachineConfig& machine) {
+  const std::filesystem::path file = ResolveIgnoringCase(folder, {"HKLM.reg"});
+  const std::string name = file.string();
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) throw LabError(name + ": is missing");
+  const auto size = std::filesystem::file_size(file, error);
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes(error ? 0 : size);
+  if (error || !in ||
+      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    throw LabError(name + ": cannot be read");
+  }
+  regfile::RegDocument document;
+  try {
+    document = regfile::ParseRegFile(bytes);
+  } catch (const regfile::RegFileError& parseError) {
+    throw LabError(name + ": " + parseError.what());
+  }
+  if (!NamesEqual(document.rootName, "HKEY_LOCAL_MACHINE")) {
+    throw LabError(name + ": its keys lie below " + document.rootName + ", not HKEY_LOCAL_MACHINE");
+  }
+  // A file cut short loses its later keys; the version key is where the lab looks first.
+  const auto versionKey =
+      document.root->FindPath("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+  const regfile::RegValue* version = versionKey ? versionKey->FindValue("CurrentVersion") : nullptr;
+  if (!version) throw LabError(name + ": has no CurrentVersion (is the file complete?)");
+  const std::string text = RegValueText(*version);
+  if (text != machine.os) {
+    throw LabError(name + ": CurrentVersion \"" + text + "\" is not the \"os\" \"" + machine.os +
+                   "\" of " + machine.name + " in lab.json");
+  }
+  return document.root;
+}
+
 }  // namespace
 
 const char* FacilityName(Facility facility) {
@@ -100,10 +138,6 @@ std::filesystem::path ResolveIgnoringCase(const std::filesystem::path& base,
 // LabMachine
 
 std::shared_ptr<RegKey> LabMachine::Hklm() {
-  if (!hklm_) {
-    hklm_ = ReadHive(ResolveIgnoringCase(folder_, {"HKLM.reg"}), "HKEY_LOCAL_MACHINE");
-    if (!hklm_) hklm_ = std::make_shared<RegKey>("HKEY_LOCAL_MACHINE");
-  }
   return hklm_;
 }
 
@@ -114,17 +148,30 @@ std::map<std::string, std::string> LabMachine::Environment() {
 std::optional<ServiceStateConfig> LabMachine::ServiceState(std::string_view service) {
   std::lock_guard lock(servicesMutex_);
   const std::string key = UpperName(service);
+  if (auto it = runningFrom_.find(key); it != runningFrom_.end()) {
+    if (std::chrono::steady_clock::now() < it->second) return ServiceStateConfig::StartPending;
+    runningFrom_.erase(it);
+  }
   if (auto it = serviceStates_.find(key); it != serviceStates_.end()) return it->second;
   for (const auto& entry : config_.services) {
     if (NamesEqual(entry.name, service)) return entry.state;
   }
-  if (key == "REMOTEREGISTRY") return ServiceStateConfig::Running;
+  // NT 4 serves its registry without a service of its own.
+  if (key == "REMOTEREGISTRY" && config_.os.rfind("4.", 0) != 0) return ServiceStateConfig::Running;
   return std::nullopt;
 }
 
-void LabMachine::SetServiceState(std::string_view service, ServiceStateConfig state) {
+void LabMachine::StartService(std::string_view service) {
+  std::uint32_t delayMs = 0;
+  for (const auto& entry : config_.services) {
+    if (NamesEqual(entry.name, service)) delayMs = entry.startDelayMs;
+  }
   std::lock_guard lock(servicesMutex_);
-  serviceStates_[UpperName(service)] = state;
+  const std::string key = UpperName(service);
+  serviceStates_[key] = ServiceStateConfig::Running;
+  if (delayMs > 0) {
+    runningFrom_[key] = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+  }
 }
 
 std::shared_ptr<RegKey> LabMachine::Users(Lab& lab) {
@@ -204,6 +251,8 @@ std::shared_ptr<Lab> Lab::Load(const std::filesystem::path& folder) {
                      "].interactiveUser: no user account \"" + *machine.interactiveUser + "\"");
     }
   }
+  for (auto& machine : lab->machines_)
+    machine->hklm_ = ReadMachineHive(machine->folder(), machine->config());
   return lab;
 }
 
@@ -214,6 +263,21 @@ LabMachine* Lab::FindMachine(std::string_view nameOrAddress) {
     if (auto it = byAddress_.find(*address); it != byAddress_.end()) return it->second;
   }
   return nullptr;
+}
+
+WinError Lab::CallFault(LabMachine& machine, std::string_view call, std::string_view name) {
+  const auto& faults = machine.config().faults.calls;
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    const CallFaultConfig& fault = faults[i];
+    if (fault.call != call || (!fault.name.empty() && !NamesEqual(fault.name, name))) continue;
+    const std::uint64_t seen = machine.faultCalls_[i].fetch_add(1);
+    if (seen < fault.after || (fault.times && seen >= fault.after + fault.times)) continue;
+    if (fault.raise) {
+      throw LabFault(std::string(call) + " raised on " + machine.name() + " (a fault of the lab)");
+    }
+    return fault.error;
+  }
+  return kErrorSuccess;
 }
 
 WinError Lab::Reach(LabMachine& machine, Facility facility, std::string_view call) {
@@ -237,10 +301,22 @@ WinError Lab::Reach(LabMachine& machine, Facility facility, std::string_view cal
   return kErrorSuccess;
 }
 
+void Lab::ReachBrowser() {
+  browseCalls_.fetch_add(1, std::memory_order_relaxed);
+  const double delayMs = config_.browseRttMs * timeScale_.load(std::memory_order_relaxed);
+  if (delayMs > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delayMs));
+}
+
 const LabAccount& Lab::EffectiveAccount(const LabMachine& machine) const {
   std::lock_guard lock(sessionsMutex_);
   auto it = sessions_.find(UpperName(machine.name()));
-  return it != sessions_.end() ? *it->second : *identity_;
+  return it != sessions_.end() ? *it->second.account : *identity_;
+}
+
+void Lab::NoteRegistrySession(const LabMachine& machine) {
+  if (&machine == local_) return;
+  std::lock_guard lock(sessionsMutex_);
+  sessions_.emplace(UpperName(machine.name()), Session{identity_, true});
 }
 
 bool Lab::HasAdminRights(const LabMachine& machine) const {
@@ -252,6 +328,7 @@ WinError Lab::OpenSession(std::string_view machineName, std::string_view user,
   LabMachine* machine = FindMachine(machineName);
   if (!machine) return kErrorBadNetPath;
   if (WinError error = Reach(*machine, Facility::Network, calls::kNetworkCall)) return error;
+  if (WinError error = CallFault(*machine, "AddConnection", user)) return error;
 
   const LabAccount* account = identity_;
   if (!user.empty()) {
@@ -264,16 +341,21 @@ WinError Lab::OpenSession(std::string_view machineName, std::string_view user,
     if (!passwordOk) return kErrorLogonFailure;
   }
   std::lock_guard lock(sessionsMutex_);
-  auto [it, added] = sessions_.emplace(UpperName(machine->name()), account);
-  if (!added && it->second != account) return kErrorSessionCredentialConflict;
+  auto [it, added] = sessions_.emplace(UpperName(machine->name()), Session{account, false});
+  if (!added && it->second.account != account) return kErrorSessionCredentialConflict;
+  it->second.implicit = false;  // now a connection of its own, which a cancel ends
   return kErrorSuccess;
 }
 
 WinError Lab::CloseSession(std::string_view machineName) {
   LabMachine* machine = FindMachine(machineName);
   if (!machine) return kErrorNotConnected;
+  if (WinError error = CallFault(*machine, "CancelConnection")) return error;
   std::lock_guard lock(sessionsMutex_);
-  return sessions_.erase(UpperName(machine->name())) ? kErrorSuccess : kErrorNotConnected;
+  auto it = sessions_.find(UpperName(machine->name()));
+  if (it == sessions_.end() || it->second.implicit) return kErrorNotConnected;
+  sessions_.erase(it);
+  return kErrorSuccess;
 }
 
 WinError Lab::MapDrivePath(const LabMachine& machine, std::string_view windowsPath,
@@ -326,6 +408,7 @@ CallCounts Lab::TotalCounts() const {
     for (std::size_t i = 0; i < kFacilityCount; ++i)
       counts.calls[i] += machine->calls_[i].load();
   }
+  counts.calls[static_cast<std::size_t>(Facility::Network)] += browseCalls_.load();
   return counts;
 }
 
@@ -336,6 +419,7 @@ void Lab::ResetCounts() {
       count.store(0);
     machine->totalCalls_.store(0);
   }
+  browseCalls_.store(0);
 }
 
 std::vector<std::string> Lab::UserHives(std::string_view machineName) {

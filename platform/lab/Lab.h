@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -21,6 +22,7 @@
 #include "platform/api/Security.h"
 #include "platform/api/Services.h"
 #include "platform/api/System.h"
+#include "platform/api/Wmi.h"
 #include "platform/lab/LabAccounts.h"
 #include "platform/lab/LabCalls.h"
 #include "platform/lab/LabConfig.h"
@@ -39,11 +41,17 @@ struct CallCounts {
   std::uint64_t Total() const;
 };
 
+/// What a call fault of lab.json throws: a call that raised instead of answering.
+class LabFault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 /// The runtime state of one machine of a running lab.
 class LabMachine {
  public:
   LabMachine(const MachineConfig& config, std::filesystem::path folder)
-      : config_(config), folder_(std::move(folder)) {}
+      : config_(config), folder_(std::move(folder)), faultCalls_(config.faults.calls.size()) {}
 
   const MachineConfig& config() const { return config_; }
   const std::string& name() const { return config_.name; }
@@ -51,7 +59,7 @@ class LabMachine {
 
   /// Guards the machine's registry: HKLM, HKEY_USERS and the mounted hives.
   std::mutex& registryMutex() { return registryMutex_; }
-  /// Both need registryMutex() held; they load the hives on first use.
+  /// Both need registryMutex() held. HKLM is read when the lab loads; HKEY_USERS on first use.
   std::shared_ptr<regfile::RegKey> Hklm();
   std::shared_ptr<regfile::RegKey> Users(class Lab& lab);
   /// Mounted hives by key name under HKEY_USERS -> the real file they came from (empty for a hive
@@ -62,9 +70,10 @@ class LabMachine {
   }
 
   /// The current state of a service; nullopt when the machine has no such service. RemoteRegistry
-  /// exists and runs unless the lab says otherwise.
+  /// exists and runs unless the lab says otherwise, except on NT 4, which has none.
   std::optional<ServiceStateConfig> ServiceState(std::string_view service);
-  void SetServiceState(std::string_view service, ServiceStateConfig state);
+  /// Starts a service: it runs at once, or stays start-pending for its start delay.
+  void StartService(std::string_view service);
 
   /// The machine's system environment from its registry (SYSTEMROOT, SYSTEMDRIVE, WINDIR, ...),
   /// names in capitals. Needs registryMutex().
@@ -81,6 +90,8 @@ class LabMachine {
   std::map<std::filesystem::path, std::shared_ptr<regfile::RegKey>> hiveCache_;
   std::mutex servicesMutex_;
   std::map<std::string, ServiceStateConfig> serviceStates_;  // upper-case name, changed at run time
+  std::map<std::string, std::chrono::steady_clock::time_point> runningFrom_;  // started, pending
+  std::vector<std::atomic<std::uint64_t>> faultCalls_;  // matching calls per call fault
   std::array<std::atomic<std::uint64_t>, kFacilityCount> calls_{};
   std::atomic<std::uint64_t> totalCalls_{0};
 };
@@ -109,12 +120,17 @@ class Lab : public std::enable_shared_from_this<Lab> {
   std::shared_ptr<NetApi> CreateNetApi();
   std::shared_ptr<Icmp> CreateIcmp();
   std::shared_ptr<Resolver> CreateResolver();
+  std::shared_ptr<Wmi> CreateWmi();
 
   // --- inspection for tests, benchmarks and the tour ---
   CallCounts Counts(std::string_view machine) const;
+  /// Every machine's calls and the browse walk's.
   CallCounts TotalCounts() const;
   /// Round trips by call (docs/lab-format.md), over every machine but the local computer.
   std::map<std::string, std::uint64_t> CallsByName() const { return ledger_.Snapshot(); }
+  /// Calls of the browse walk (facility network): they go to the network's browse service, not
+  /// to one machine of the lab.
+  std::uint64_t BrowseCalls() const { return browseCalls_.load(); }
   void ResetCounts();
   /// Key names under HKEY_USERS of the machine, in order.
   std::vector<std::string> UserHives(std::string_view machine);
@@ -131,16 +147,27 @@ class Lab : public std::enable_shared_from_this<Lab> {
   /// Counts a call about `machine` that the machine itself does not answer (a name lookup): no
   /// round trip, no fault.
   void CountCall(LabMachine& machine, Facility facility);
+  /// One call of the browse walk: counts it and waits one round trip (browseRttMs).
+  void ReachBrowser();
+  /// The call faults of lab.json: the error `call` (an API function name) with the name argument
+  /// `name` answers on `machine` now, or 0. A fault that raises throws LabFault.
+  WinError CallFault(LabMachine& machine, std::string_view call, std::string_view name = {});
   /// Whether the account the program uses towards `machine` (a network session's user, else the
   /// identity) has administrator rights there.
   bool HasAdminRights(const LabMachine& machine) const;
   /// The account the program uses towards `machine`.
   const LabAccount& EffectiveAccount(const LabMachine& machine) const;
 
-  /// Network sessions (WNetAddConnection2 to \\MACHINE): per machine, for every thread.
+  /// Network sessions (WNetAddConnection2 to \\MACHINE): per machine, for every thread. A
+  /// session under one user makes a logon under another fail with 1219.
   WinError OpenSession(std::string_view machine, std::string_view user,
                        const std::string* password);
+  /// Cancels the session WNetAddConnection2 opened; the session a registry connection left is
+  /// no connection of this kind and stays (2250).
   WinError CloseSession(std::string_view machine);
+  /// A registry connection to a reachable machine, even a refused one, leaves a session there
+  /// under the current user when there is none.
+  void NoteRegistrySession(const LabMachine& machine);
 
   /// Maps a path as `machine` sees it ("C:\Documents and Settings\x") to the real file in its
   /// drive folder, resolving each component ignoring letter case.
@@ -166,9 +193,14 @@ class Lab : public std::enable_shared_from_this<Lab> {
   const LabAccount* identity_ = nullptr;
   std::atomic<double> timeScale_{0.0};
   CallLedger ledger_;
+  std::atomic<std::uint64_t> browseCalls_{0};
 
+  struct Session {
+    const LabAccount* account = nullptr;
+    bool implicit = false;  // left by a registry connection, not opened by WNetAddConnection2
+  };
   mutable std::mutex sessionsMutex_;
-  std::map<std::string, const LabAccount*> sessions_;  // upper-case machine -> user
+  std::map<std::string, Session> sessions_;  // upper-case machine
 
   mutable std::mutex inUseMutex_;
   std::set<std::filesystem::path> inUse_;

@@ -77,7 +77,11 @@ LabAccounts::LabAccounts(const LabConfig& config) : config_(config) {
   }
   for (const auto& machine : config.machines) {
     add({"", machine.name, machine.sid, SidNameUse::Domain, {}, {}, &machine});
-    if (machine.accounts.empty()) {
+    // A domain controller keeps no accounts of its own: its database is the domain's.
+    bool controller = false;
+    for (const auto& domain : config.domains)
+      controller = controller || (domain.sid && NamesEqual(domain.controller, machine.name));
+    if (machine.accounts.empty() && !controller) {
       add({machine.name,
            "Administrator",
            WithRid(machine.sid, 500),

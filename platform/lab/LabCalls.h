@@ -51,6 +51,8 @@ inline constexpr std::string_view kEcho = "IcmpSendEcho";
 inline constexpr std::string_view kNetApiCall = "NetApi call";
 inline constexpr std::string_view kLsaCall = "LSA call";
 inline constexpr std::string_view kNetworkCall = "WNetAddConnection2";
+// A WMI query: the connection to the machine's namespace and the query travel as one exchange.
+inline constexpr std::string_view kWmiQuery = "WMI query";
 }  // namespace calls
 
 /// Round trips counted by call over every machine but the local computer. Thread-safe.

@@ -2,6 +2,7 @@
 
 #include "platform/regfile/RegTree.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -103,6 +104,11 @@ class Reader {
     if (!sid) At(key).Fail("\"" + text + "\" is not a SID");
     return *sid;
   }
+  bool IsArray() const { return node_.is_array(); }
+  void ForEachElement(const std::function<void(const Reader&)>& visit) const {
+    for (std::size_t i = 0; i < node_.size(); ++i)
+      visit(At(i));
+  }
   std::vector<std::string> Strings(const std::string& key) const {
     std::vector<std::string> items;
     ForEach(key, [&](const Reader& item) { items.push_back(item.String()); });
@@ -114,6 +120,54 @@ class Reader {
   const json& node_;
   std::string place_;
 };
+
+// Builds the document like json::parse, but a number too large for a double (1e999) is refused
+// with its line and column as a syntax error is: the library reports it as out of range,
+// without the place, so it is caught here where the place is known.
+class DocumentBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  DocumentBuilder(json& document, std::string text)
+      : json_sax_dom_parser(document, false), text_(std::move(text)) {}
+
+  bool parse_error(std::size_t position, const std::string& /*token*/,
+                   const nlohmann::detail::exception& error) {
+    int line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i + 1 < position && i < text_.size(); ++i) {
+      if (text_[i] == '\n') {
+        ++line;
+        lineStart = i + 1;
+      }
+    }
+    std::string what = error.what();
+    if (const std::size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
+    // Syntax errors name their place themselves.
+    const bool placed = what.starts_with("parse error at line");
+    problem_ = placed ? what
+                      : "line " + std::to_string(line) + ", column " +
+                            std::to_string(position - lineStart) + ": " + what;
+    return false;
+  }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::string text_;
+  std::string problem_;
+};
+
+json ParseJson(std::istream& in, const std::string& file) {
+  std::string text;
+  char buffer[8192];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw LabError(file + ": cannot be read");
+  json document;
+  DocumentBuilder builder(document, text);
+  if (!json::sax_parse(text, &builder) || !builder.problem().empty()) {
+    throw LabError(file + ": not valid JSON: " + builder.problem());
+  }
+  return document;
+}
 
 AccountConfig ReadAccount(const Reader& r) {
   r.ExpectObject();
@@ -161,6 +215,65 @@ Sid SidFromName(const std::string& name) {
   sid.authority = {0, 0, 0, 0, 0, 5};
   sid.subAuthorities = {21, hash[0], hash[1], hash[2]};
   return sid;
+}
+
+// A class is one row (an object of properties) or an array of rows.
+WmiClassConfig ReadWmiClass(const std::string& className, const Reader& rows) {
+  WmiClassConfig wmiClass{className, {}};
+  auto readRow = [&](const Reader& row) {
+    auto& properties = wmiClass.rows.emplace_back();
+    row.ForEachOwnMember([&](const std::string& property, const Reader& value) {
+      properties.emplace_back(property, value.ScalarText());
+    });
+  };
+  if (rows.IsArray()) {
+    rows.ForEachElement(readRow);
+  } else {
+    readRow(rows);
+  }
+  return wmiClass;
+}
+
+BrowseFaultConfig ReadBrowseFault(const Reader& r) {
+  r.ExpectObject();
+  BrowseFaultConfig fault;
+  if (r.Has("provider")) fault.provider = r.String("provider");
+  if (r.Has("domain")) fault.domain = r.String("domain");
+  if (fault.domain && !fault.provider) r.At("domain").Fail("needs a \"provider\"");
+  fault.openError = static_cast<std::uint32_t>(r.Unsigned("openError", 0, 0xFFFFFFFF));
+  fault.enumError = static_cast<std::uint32_t>(r.Unsigned("enumError", 0, 0xFFFFFFFF));
+  fault.afterEntries = static_cast<std::uint32_t>(r.Unsigned("afterEntries", 0, 0xFFFFFFFF));
+  fault.extendedError = r.String("extendedError", "");
+  fault.extendedProvider = r.String("extendedProvider", "");
+  if (!fault.openError && !fault.enumError) r.Fail("needs an \"openError\" or an \"enumError\"");
+  return fault;
+}
+
+// The API functions whose calls a lab can make fail.
+constexpr const char* kFaultableCalls[] = {
+    "ConnectRegistry",    "OpenKey",           "CreateKey",         "DeleteKey",
+    "QueryValue",         "SetValue",          "DeleteValue",       "EnumKeys",
+    "EnumValues",         "LoadKey",           "UnLoadKey",         "OpenManager",
+    "OpenService",        "QueryStatus",       "QueryConfig",       "Start",
+    "AddConnection",      "CancelConnection",  "LookupAccountName", "LookupAccountSid",
+    "QueryPrimaryDomain", "RemoteTOD",         "GetDCName",         "UserGetGroups",
+    "UserGetLocalGroups", "WkstaTransportEnum"};
+
+CallFaultConfig ReadCallFault(const Reader& r) {
+  r.ExpectObject();
+  CallFaultConfig fault;
+  fault.call = r.String("call");
+  bool known = false;
+  for (const char* call : kFaultableCalls)
+    known = known || fault.call == call;
+  if (!known) r.At("call").Fail("\"" + fault.call + "\" is no call a fault can be put on");
+  fault.name = r.String("name", "");
+  fault.after = r.Unsigned("after", 0, UINT64_MAX);
+  fault.times = r.Unsigned("times", 0, UINT64_MAX);
+  fault.error = static_cast<std::uint32_t>(r.Unsigned("error", 0, 0xFFFFFFFF));
+  fault.raise = r.Bool("raise", false);
+  if (fault.raise == (fault.error != 0)) r.Fail("a call fault needs either \"error\" or \"raise\"");
+  return fault;
 }
 
 MachineConfig ReadMachine(const Reader& r) {
@@ -213,18 +326,16 @@ MachineConfig ReadMachine(const Reader& r) {
     } else {
       s.At("start").Fail("must be succeeds, refused or denied, not \"" + start + "\"");
     }
+    service.startDelayMs = static_cast<std::uint32_t>(s.Unsigned("startDelayMs", 0, 3600000));
     m.services.push_back(service);
   });
   if (r.Has("wmi")) {
     m.wmi.emplace();
-    r.ForEachMember("wmi", [&](const std::string& className, const Reader& properties) {
-      WmiClassConfig wmiClass{className, {}};
-      properties.ForEachOwnMember([&](const std::string& property, const Reader& value) {
-        wmiClass.properties.emplace_back(property, value.ScalarText());
-      });
-      m.wmi->push_back(std::move(wmiClass));
+    r.ForEachMember("wmi", [&](const std::string& className, const Reader& rows) {
+      m.wmi->push_back(ReadWmiClass(className, rows));
     });
   }
+  if (r.Has("wmiError")) m.wmiError = r.String("wmiError");
   if (r.Has("timeOfDay")) {
     const Reader tod = r.At("timeOfDay");
     tod.ExpectObject();
@@ -251,6 +362,7 @@ MachineConfig ReadMachine(const Reader& r) {
     m.faults.refuseAfterCalls = f.Unsigned("refuseAfterCalls", 0, UINT64_MAX);
     m.faults.offlineAfterCalls = f.Unsigned("offlineAfterCalls", 0, UINT64_MAX);
     m.faults.slowShareMs = static_cast<std::uint32_t>(f.Unsigned("slowShareMs", 0, 60000));
+    f.ForEach("calls", [&](const Reader& c) { m.faults.calls.push_back(ReadCallFault(c)); });
   }
   return m;
 }
@@ -290,13 +402,12 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
   const std::string file = path.string();
   std::ifstream in(path, std::ios::binary);
   if (!in) throw LabError(file + ": cannot be opened (is " + folder.string() + " a lab folder?)");
-  json document;
-  try {
-    document = json::parse(in);
-  } catch (const json::parse_error& error) {
-    // The library's message carries the line and column.
-    throw LabError(file + ": not valid JSON: " + error.what());
-  }
+  return ParseLabConfig(in, file, folder);
+}
+
+LabConfig ParseLabConfig(std::istream& in, const std::string& file,
+                         const std::filesystem::path& folder) {
+  const json document = ParseJson(in, file);
   const Reader top(file, document, "");
   top.ExpectObject();
 
@@ -331,6 +442,9 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
       lab.domains.push_back(std::move(domain));
     });
     top.ForEach("machines", [&](const Reader& m) { lab.machines.push_back(ReadMachine(m)); });
+    lab.browseRttMs = top.Number("browseRttMs", 1.0, 0.0, 60000.0);
+    top.ForEach("browseFaults",
+                [&](const Reader& f) { lab.browseFaults.push_back(ReadBrowseFault(f)); });
   } catch (const json::exception& error) {
     top.Fail(error.what());
   }
@@ -356,6 +470,22 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
       place.Fail("its folder " + (folder / machine.name).string() + " is missing");
     }
   }
+  // A controller answers for its domain, so it must be there to answer.
+  for (std::size_t i = 0; i < lab.domains.size(); ++i) {
+    const DomainConfig& domain = lab.domains[i];
+    if (domain.controller.empty()) continue;
+    bool found = false;
+    for (const auto& machine : lab.machines) {
+      found = found || (UpperName(machine.name) == UpperName(domain.controller) &&
+                        UpperName(machine.domain) == UpperName(domain.name));
+    }
+    if (!found) {
+      top.At("domains")
+          .At(i)
+          .At("controller")
+          .Fail("no machine \"" + domain.controller + "\" in domain \"" + domain.name + "\"");
+    }
+  }
   if (!machineNames.count(UpperName(lab.localComputer))) {
     top.At("localComputer").Fail("no machine \"" + lab.localComputer + "\"");
   }
@@ -364,6 +494,19 @@ LabConfig ReadLabConfig(const std::filesystem::path& folder) {
       if (!domainNames.count(UpperName(name))) {
         top.At("providers").At(i).Fail("no domain or workgroup \"" + name + "\"");
       }
+    }
+  }
+  for (std::size_t i = 0; i < lab.browseFaults.size(); ++i) {
+    const BrowseFaultConfig& fault = lab.browseFaults[i];
+    const Reader place = top.At("browseFaults").At(i);
+    const bool knownProvider =
+        !fault.provider ||
+        std::any_of(lab.providers.begin(), lab.providers.end(), [&](const ProviderConfig& p) {
+          return regfile::NamesEqual(p.name, *fault.provider);
+        });
+    if (!knownProvider) place.At("provider").Fail("no provider \"" + *fault.provider + "\"");
+    if (fault.domain && !domainNames.count(UpperName(*fault.domain))) {
+      place.At("domain").Fail("no domain or workgroup \"" + *fault.domain + "\"");
     }
   }
   return lab;

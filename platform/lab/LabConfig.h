@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -42,13 +43,16 @@ struct ProviderConfig {
   std::vector<std::string> domains;
 };
 
-enum class ServiceStateConfig { Running, Stopped, Disabled };
+/// StartPending is never configured: a started service with a start delay is in it for a while.
+enum class ServiceStateConfig { Running, Stopped, Disabled, StartPending };
 enum class ServiceStartConfig { Succeeds, Refused, Denied };
 
 struct ServiceConfigEntry {
   std::string name;
   ServiceStateConfig state = ServiceStateConfig::Running;
   ServiceStartConfig start = ServiceStartConfig::Succeeds;
+  /// How long a started service stays start-pending before it runs (real time, not scaled).
+  std::uint32_t startDelayMs = 0;
 };
 
 struct TransportConfig {
@@ -57,15 +61,29 @@ struct TransportConfig {
   std::uint32_t qos = 0;
 };
 
+/// One WMI class of a machine: its rows in order, each a list of (property, value as text).
 struct WmiClassConfig {
   std::string className;
-  std::vector<std::pair<std::string, std::string>> properties;
+  std::vector<std::vector<std::pair<std::string, std::string>>> rows;
+};
+
+/// One call of the machine that goes wrong: the API function `call` (with the name argument
+/// `name`, any when empty) passes `after` times, then fails `times` times (0 = for good), either
+/// answering `error` or, with `raise`, throwing instead of answering.
+struct CallFaultConfig {
+  std::string call;
+  std::string name;
+  std::uint64_t after = 0;
+  std::uint64_t times = 0;
+  std::uint32_t error = 0;
+  bool raise = false;
 };
 
 struct FaultConfig {
   std::uint64_t refuseAfterCalls = 0;  // 0 = never
   std::uint64_t offlineAfterCalls = 0;
   std::uint32_t slowShareMs = 0;
+  std::vector<CallFaultConfig> calls;
 };
 
 struct MachineConfig {
@@ -84,9 +102,22 @@ struct MachineConfig {
   std::vector<AccountConfig> accounts;
   std::vector<ServiceConfigEntry> services;
   std::optional<std::vector<WmiClassConfig>> wmi;  // absent = WMI unavailable
+  std::optional<std::string> wmiError;             // every WMI connection fails with this text
   std::optional<std::int32_t> timezoneMinutesWest;
   std::vector<TransportConfig> transports;
   FaultConfig faults;
+};
+
+/// A failure the browse walk meets at one container: the provider list (no provider), a
+/// provider's domain list (no domain) or a domain's machine list.
+struct BrowseFaultConfig {
+  std::optional<std::string> provider;
+  std::optional<std::string> domain;
+  std::uint32_t openError = 0;     // WNetOpenEnum fails with it
+  std::uint32_t enumError = 0;     // WNetEnumResource fails with it ...
+  std::uint32_t afterEntries = 0;  // ... once this many entries were handed out
+  std::string extendedError;       // what WNetGetLastError then says (with error 1208)
+  std::string extendedProvider;    // the provider WNetGetLastError names ("" = the provider)
 };
 
 /// Who answers ping and name lookups on a lab: the lab itself, or the host's real network.
@@ -101,10 +132,16 @@ struct LabConfig {
   std::vector<ProviderConfig> providers;
   std::vector<DomainConfig> domains;
   std::vector<MachineConfig> machines;
+  double browseRttMs = 1.0;  // one round trip of the browse walk
+  std::vector<BrowseFaultConfig> browseFaults;
 };
 
 /// Reads and checks `<folder>/lab.json`. Throws LabError.
 LabConfig ReadLabConfig(const std::filesystem::path& folder);
+/// The same for the text of a lab.json; `file` names it in the messages, and the machines'
+/// folders are looked for in `folder`.
+LabConfig ParseLabConfig(std::istream& in, const std::string& file,
+                         const std::filesystem::path& folder);
 
 /// "10.20.0.11" -> integer; nullopt when malformed.
 std::optional<std::uint32_t> ParseIpv4(const std::string& text);

@@ -28,7 +28,7 @@ class LabNetApi final : public NetApi {
 
   WinError RemoteTOD(std::string_view server, TimeOfDayInfo* info) override {
     LabMachine* machine = nullptr;
-    if (WinError error = Ask(server, &machine)) return error;
+    if (WinError error = Ask(server, &machine, "RemoteTOD")) return error;
     using namespace std::chrono;
     const auto now = system_clock::now();
     const auto day = floor<days>(now);
@@ -48,7 +48,7 @@ class LabNetApi final : public NetApi {
   WinError GetDCName(std::string_view server, std::string_view domainName,
                      std::string* name) override {
     LabMachine* machine = nullptr;
-    if (WinError error = Ask(server, &machine)) return error;
+    if (WinError error = Ask(server, &machine, "GetDCName")) return error;
     const DomainConfig* domain =
         lab_->accounts().Domain(domainName.empty() ? machine->config().domain : domainName);
     if (!domain || !domain->sid || domain->controller.empty()) return kNerrDcNotFound;
@@ -70,7 +70,7 @@ class LabNetApi final : public NetApi {
                               std::vector<TransportInfo>* transports) override {
     transports->clear();
     LabMachine* machine = nullptr;
-    if (WinError error = Ask(server, &machine)) return error;
+    if (WinError error = Ask(server, &machine, "WkstaTransportEnum")) return error;
     for (const auto& transport : machine->config().transports) {
       transports->push_back({transport.qos, transport.name, transport.address});
     }
@@ -89,12 +89,24 @@ class LabNetApi final : public NetApi {
   }
 
  private:
-  WinError Ask(std::string_view server, LabMachine** machine) {
+  WinError Ask(std::string_view server, LabMachine** machine, std::string_view call,
+               std::string_view name = {}) {
     while (!server.empty() && server.front() == '\\')
       server.remove_prefix(1);
     *machine = server.empty() ? &lab_->LocalMachine() : lab_->FindMachine(server);
     if (!*machine) return kErrorBadNetPath;
-    return lab_->Reach(**machine, Facility::NetApi, calls::kNetApiCall);
+    if (WinError error = lab_->Reach(**machine, Facility::NetApi, calls::kNetApiCall)) {
+      return error;
+    }
+    return lab_->CallFault(**machine, call, name);
+  }
+
+  // The domain whose controller `machine` is, or null for a member or workgroup machine.
+  const DomainConfig* ControlledDomain(const LabMachine& machine) const {
+    for (const auto& domain : lab_->config().domains) {
+      if (domain.sid && regfile::NamesEqual(domain.controller, machine.name())) return &domain;
+    }
+    return nullptr;
   }
 
   WinError Groups(std::string_view server, std::string_view user, std::vector<std::string>* groups,
@@ -102,9 +114,20 @@ class LabNetApi final : public NetApi {
     groups->clear();
     *total = 0;
     LabMachine* machine = nullptr;
-    if (WinError error = Ask(server, &machine)) return error;
+    if (WinError error =
+            Ask(server, &machine, local ? "UserGetLocalGroups" : "UserGetGroups", user)) {
+      return error;
+    }
     const LabAccount* account = lab_->accounts().LookupName(machine->config(), user);
     if (!account || account->use != SidNameUse::User) return kNerrUserNotFound;
+    // A server answers global groups only for the accounts of its own database: a domain
+    // controller for its domain's, any other machine for its local ones.
+    if (!local) {
+      const DomainConfig* domain = ControlledDomain(*machine);
+      const bool own = domain ? regfile::NamesEqual(account->authority, domain->name)
+                              : account->machine == &machine->config();
+      if (!own) return kNerrUserNotFound;
+    }
     const auto found = local ? lab_->accounts().LocalGroupsOf(machine->config(), *account)
                              : lab_->accounts().GlobalGroupsOf(*account);
     for (const LabAccount* group : found)

@@ -1,9 +1,17 @@
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/lab/Lab.h"
 
 namespace lw::platform::lab {
 namespace {
+
+// WNetGetLastError's record: per thread, as on Windows.
+struct ExtendedError {
+  std::string description;
+  std::string provider;
+};
+thread_local ExtendedError lastExtended;
 
 inline constexpr std::uint32_t kUsageConnectable = 0x1;
 inline constexpr std::uint32_t kUsageContainer = 0x2;
@@ -23,6 +31,9 @@ class LabNetwork final : public Network {
   explicit LabNetwork(std::shared_ptr<Lab> lab) : lab_(std::move(lab)) {}
 
   WinError OpenEnum(const NetResource* container, EnumHandle* handle) override {
+    lab_->ReachBrowser();
+    const BrowseFaultConfig* fault = FindFault(container);
+    if (fault && fault->openError) return Fail(*fault, fault->openError, container);
     std::vector<NetResource> items;
     const LabConfig& config = lab_->config();
     if (!container) {
@@ -52,21 +63,40 @@ class LabNetwork final : public Network {
     }
     std::lock_guard lock(mutex_);
     *handle = next_++;
-    walks_.emplace(*handle, Walk{std::move(items), 0});
+    walks_.emplace(*handle, Walk{std::move(items), 0, fault && fault->enumError ? fault : nullptr,
+                                 container ? container->provider : std::string()});
     return kErrorSuccess;
   }
 
-  WinError EnumResource(EnumHandle handle, std::uint32_t count,
+  WinError EnumResource(EnumHandle handle, std::uint32_t count, std::uint32_t bufferSize,
                         std::vector<NetResource>* entries) override {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     auto it = walks_.find(handle);
     if (it == walks_.end()) return kErrorInvalidHandle;
     Walk& walk = it->second;
-    if (walk.next >= walk.items.size()) return kErrorNoMoreItems;
-    for (std::uint32_t i = 0; i < count && walk.next < walk.items.size(); ++i) {
+    // The entries already fetched come from the local buffer; the rest cost a round trip.
+    lock.unlock();
+    lab_->ReachBrowser();
+    lock.lock();
+    std::size_t end = walk.items.size();
+    if (walk.fault) {
+      end = std::min<std::size_t>(end, walk.fault->afterEntries);
+      if (walk.next >= end) {
+        lastExtended = {walk.fault->extendedError, walk.fault->extendedProvider.empty()
+                                                       ? walk.provider
+                                                       : walk.fault->extendedProvider};
+        return walk.fault->enumError;
+      }
+    }
+    if (walk.next >= end) return kErrorNoMoreItems;
+    std::uint32_t used = 0;
+    for (std::uint32_t i = 0; i < count && walk.next < end; ++i) {
+      const std::uint32_t size = NetResourceSize(walk.items[walk.next]);
+      if (used + size > bufferSize) break;
+      used += size;
       entries->push_back(walk.items[walk.next++]);
     }
-    return kErrorSuccess;
+    return used == 0 && count > 0 ? kErrorMoreData : kErrorSuccess;
   }
 
   WinError CloseEnum(EnumHandle handle) override {
@@ -75,8 +105,8 @@ class LabNetwork final : public Network {
   }
 
   WinError GetLastExtendedError(std::string* description, std::string* provider) override {
-    description->clear();
-    provider->clear();
+    *description = lastExtended.description;
+    *provider = lastExtended.provider;
     return kErrorSuccess;
   }
 
@@ -98,7 +128,34 @@ class LabNetwork final : public Network {
   struct Walk {
     std::vector<NetResource> items;
     std::size_t next = 0;
+    const BrowseFaultConfig* fault = nullptr;  // one with an enumeration error
+    std::string provider;
   };
+
+  // The fault of the container the walk opens: the provider list, a provider's domains or a
+  // domain's machines.
+  const BrowseFaultConfig* FindFault(const NetResource* container) const {
+    for (const auto& fault : lab_->config().browseFaults) {
+      if (!container) {
+        if (!fault.provider) return &fault;
+        continue;
+      }
+      if (!fault.provider || !regfile::NamesEqual(*fault.provider, container->provider)) continue;
+      const bool domainLevel = container->displayType == kResourceDisplayTypeDomain;
+      if (domainLevel != fault.domain.has_value()) continue;
+      if (!domainLevel || regfile::NamesEqual(*fault.domain, container->remoteName)) return &fault;
+    }
+    return nullptr;
+  }
+
+  // A failing call: WNetGetLastError tells the fault's text on this thread afterwards.
+  static WinError Fail(const BrowseFaultConfig& fault, WinError error,
+                       const NetResource* container) {
+    std::string provider = fault.extendedProvider;
+    if (provider.empty() && container) provider = container->provider;
+    lastExtended = {fault.extendedError, provider};
+    return error;
+  }
 
   static NetResource Resource(std::uint32_t displayType, std::string remoteName,
                               std::string provider, std::uint32_t usage) {

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <unordered_map>
 
 #include "platform/lab/Lab.h"
@@ -12,6 +13,50 @@ using regfile::UpperName;
 
 bool IsSingleName(std::string_view name) {
   return !name.empty() && name.find('\\') == std::string_view::npos;
+}
+
+// A subkey path as the registry reads it: names between backslashes, taken as written (a slash
+// is part of a name). A doubled backslash, "." and ".." name no key: the path is refused.
+bool SplitKeyPath(std::string_view path, std::vector<std::string>* parts) {
+  parts->clear();
+  if (path.starts_with('\\')) path.remove_prefix(1);
+  if (path.ends_with('\\')) path.remove_suffix(1);
+  if (path.empty()) return true;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = path.find('\\', start);
+    const std::string_view part =
+        path.substr(start, end == std::string_view::npos ? end : end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    parts->emplace_back(part);
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+// What an access mask allows, with the generic rights spelt out.
+std::uint32_t EffectiveAccess(std::uint32_t access) {
+  constexpr std::uint32_t kGenericRead = 0x80000000, kGenericWrite = 0x40000000,
+                          kGenericAll = 0x10000000, kMaximumAllowed = 0x02000000;
+  constexpr std::uint32_t kKeyWrite = 0x20006;
+  if (access & (kGenericAll | kMaximumAllowed)) access |= kKeyAllAccess;
+  if (access & kGenericRead) access |= kKeyRead;
+  if (access & kGenericWrite) access |= kKeyWrite;
+  return access;
+}
+
+// The round trip a registry call is charged as, by the name lab.json's call faults give it.
+std::string_view ChargedAs(std::string_view call) {
+  static const std::pair<std::string_view, std::string_view> kCharges[] = {
+      {"OpenKey", calls::kRegOpenKey},     {"CreateKey", calls::kRegCreateKey},
+      {"DeleteKey", calls::kRegDeleteKey}, {"QueryValue", calls::kRegQueryValue},
+      {"SetValue", calls::kRegSetValue},   {"DeleteValue", calls::kRegDeleteValue},
+      {"EnumKeys", calls::kRegEnumKey},    {"EnumValues", calls::kRegEnumValue},
+      {"LoadKey", calls::kRegLoadKey},     {"UnLoadKey", calls::kRegUnLoadKey}};
+  for (const auto& [name, charge] : kCharges) {
+    if (name == call) return charge;
+  }
+  return call;
 }
 
 std::string JoinPath(const std::vector<std::string>& parts, std::size_t count) {
@@ -38,8 +83,11 @@ class LabRegistry final : public Registry {
       return error;
     }
     if (machine != &lab_->LocalMachine()) {
+      // The connection reaches the server before anything is refused, and leaves its session.
+      lab_->NoteRegistrySession(*machine);
+      if (WinError error = lab_->CallFault(*machine, "ConnectRegistry")) return error;
       // NT 4 serves its registry without the service; later systems need RemoteRegistry running
-      // for the pipe to exist, and the pipe admits administrators only.
+      // (a service still starting is not running yet).
       const bool nt4 = machine->config().os.rfind("4.", 0) == 0;
       if (!nt4 && machine->ServiceState("RemoteRegistry") != ServiceStateConfig::Running) {
         return kErrorBadNetPath;
@@ -50,43 +98,53 @@ class LabRegistry final : public Registry {
       if (WinError error = lab_->Reach(*machine, Facility::Registry, call)) return error;
     }
     std::lock_guard lock(machine->registryMutex());
-    *result = Add({machine, root == kHKeyUsers ? machine->Users(*lab_) : machine->Hklm(),
-                   root == kHKeyUsers, true});
+    *result = Add({machine,
+                   root == kHKeyUsers ? machine->Users(*lab_) : machine->Hklm(),
+                   root == kHKeyUsers,
+                   true,
+                   kKeyAllAccess,
+                   {}});
     return kErrorSuccess;
   }
 
-  WinError OpenKey(HKey parent, std::string_view subKey, std::uint32_t, HKey* result) override {
+  WinError OpenKey(HKey parent, std::string_view subKey, std::uint32_t access,
+                   HKey* result) override {
     *result = kNoKey;
     Handle handle;
-    if (WinError error = Use(parent, &handle, calls::kRegOpenKey)) return error;
+    if (WinError error = Use(parent, &handle, "OpenKey", subKey)) return error;
+    std::vector<std::string> parts;
+    if (!SplitKeyPath(subKey, &parts)) return kErrorBadPathname;
     std::lock_guard lock(handle.machine->registryMutex());
-    auto key = Find(handle, subKey);
+    auto key = Find(handle, parts);
     if (!key) return kErrorFileNotFound;
-    *result = Add({handle.machine, key, false, false});
+    *result = Add(Opened(handle, key, parts, access));
     return kErrorSuccess;
   }
 
-  WinError CreateKey(HKey parent, std::string_view subKey, std::uint32_t, const SecurityAttributes*,
-                     HKey* result, bool* created) override {
+  WinError CreateKey(HKey parent, std::string_view subKey, std::uint32_t access,
+                     const SecurityAttributes*, HKey* result, bool* created) override {
     *result = kNoKey;
     Handle handle;
-    if (WinError error = Use(parent, &handle, calls::kRegCreateKey)) return error;
-    const auto parts = SplitWindowsPath(subKey);
+    if (WinError error = Use(parent, &handle, "CreateKey", subKey)) return error;
+    std::vector<std::string> parts;
+    if (!SplitKeyPath(subKey, &parts)) return kErrorBadPathname;
     std::lock_guard lock(handle.machine->registryMutex());
     if (handle.usersRoot && !parts.empty() && !handle.key->FindSubKey(parts.front())) {
       return kErrorAccessDenied;  // only hives live directly under HKEY_USERS
     }
-    auto existing = Find(handle, subKey);
+    auto existing = Find(handle, parts);
+    if (!existing && !(handle.access & kKeyCreateSubKey)) return kErrorAccessDenied;
     if (created) *created = !existing;
     auto key = existing ? existing : handle.key->CreatePath(JoinPath(parts, parts.size()));
-    *result = Add({handle.machine, key, false, false});
+    *result = Add(Opened(handle, key, parts, access));
     return kErrorSuccess;
   }
 
   WinError DeleteKey(HKey parent, std::string_view subKey) override {
     Handle handle;
-    if (WinError error = Use(parent, &handle, calls::kRegDeleteKey)) return error;
-    const auto parts = SplitWindowsPath(subKey);
+    if (WinError error = Use(parent, &handle, "DeleteKey", subKey)) return error;
+    std::vector<std::string> parts;
+    if (!SplitKeyPath(subKey, &parts)) return kErrorBadPathname;
     if (parts.empty()) return kErrorAccessDenied;
     std::lock_guard lock(handle.machine->registryMutex());
     auto owner =
@@ -118,7 +176,7 @@ class LabRegistry final : public Registry {
 
   WinError QueryValue(HKey key, std::string_view name, RegData* data) override {
     Handle handle;
-    if (WinError error = Use(key, &handle, calls::kRegQueryValue)) return error;
+    if (WinError error = Use(key, &handle, "QueryValue", name, kKeyQueryValue)) return error;
     std::lock_guard lock(handle.machine->registryMutex());
     const regfile::RegValue* value = handle.key->FindValue(name);
     if (!value) return kErrorFileNotFound;
@@ -128,7 +186,7 @@ class LabRegistry final : public Registry {
 
   WinError SetValue(HKey key, std::string_view name, const RegData& data) override {
     Handle handle;
-    if (WinError error = Use(key, &handle, calls::kRegSetValue)) return error;
+    if (WinError error = Use(key, &handle, "SetValue", name, kKeySetValue)) return error;
     std::lock_guard lock(handle.machine->registryMutex());
     handle.key->SetValue(regfile::FromApiData(std::string(name), data));
     return kErrorSuccess;
@@ -136,7 +194,7 @@ class LabRegistry final : public Registry {
 
   WinError DeleteValue(HKey key, std::string_view name) override {
     Handle handle;
-    if (WinError error = Use(key, &handle, calls::kRegDeleteValue)) return error;
+    if (WinError error = Use(key, &handle, "DeleteValue", name, kKeySetValue)) return error;
     std::lock_guard lock(handle.machine->registryMutex());
     return handle.key->DeleteValue(name) ? kErrorSuccess : kErrorFileNotFound;
   }
@@ -144,30 +202,30 @@ class LabRegistry final : public Registry {
   WinError EnumKeys(HKey key, std::vector<std::string>* names) override {
     names->clear();
     Handle handle;
-    if (WinError error = Use(key, &handle, calls::kRegEnumKey)) return error;
+    if (WinError error = Use(key, &handle, "EnumKeys", {}, kKeyEnumerateSubKeys)) return error;
     {
       std::lock_guard lock(handle.machine->registryMutex());
       for (const auto& sub : handle.key->subKeys())
         names->push_back(sub->name());
     }
-    return PayEnumeration(handle, names, calls::kRegEnumKey);
+    return PayEnumeration(handle, names, "EnumKeys");
   }
 
   WinError EnumValues(HKey key, std::vector<std::string>* names) override {
     names->clear();
     Handle handle;
-    if (WinError error = Use(key, &handle, calls::kRegEnumValue)) return error;
+    if (WinError error = Use(key, &handle, "EnumValues", {}, kKeyQueryValue)) return error;
     {
       std::lock_guard lock(handle.machine->registryMutex());
       for (const auto& value : handle.key->values())
         names->push_back(value.name);
     }
-    return PayEnumeration(handle, names, calls::kRegEnumValue);
+    return PayEnumeration(handle, names, "EnumValues");
   }
 
   WinError LoadKey(HKey key, std::string_view subKey, std::string_view file) override {
     Handle handle;
-    if (WinError error = Use(key, &handle, calls::kRegLoadKey)) return error;
+    if (WinError error = Use(key, &handle, "LoadKey", subKey)) return error;
     if (!handle.machineRoot || !IsSingleName(subKey)) return kErrorInvalidParameter;
     LabMachine& machine = *handle.machine;
     std::filesystem::path real;
@@ -209,7 +267,7 @@ class LabRegistry final : public Registry {
 
   WinError UnLoadKey(HKey key, std::string_view subKey) override {
     Handle handle;
-    if (WinError error = Use(key, &handle, calls::kRegUnLoadKey)) return error;
+    if (WinError error = Use(key, &handle, "UnLoadKey", subKey)) return error;
     if (!handle.machineRoot || !IsSingleName(subKey)) return kErrorInvalidParameter;
     LabMachine& machine = *handle.machine;
     std::lock_guard lock(machine.registryMutex());
@@ -217,6 +275,7 @@ class LabRegistry final : public Registry {
     auto mount = machine.mountedFiles().find(UpperName(subKey));
     if (mount == machine.mountedFiles().end()) return kErrorInvalidParameter;  // not a hive
     if (IsSystemHive(machine, subKey)) return kErrorAccessDenied;  // in use by Windows itself
+    if (HasOpenKeyIn(machine, subKey)) return kErrorAccessDenied;  // a key inside is still open
     if (!mount->second.empty()) lab_->MarkInUse(mount->second, false);
     machine.mountedFiles().erase(mount);
     handle.key->DetachSubKey(subKey);
@@ -229,7 +288,26 @@ class LabRegistry final : public Registry {
     std::shared_ptr<RegKey> key;
     bool usersRoot = false;
     bool machineRoot = false;
+    std::uint32_t access = kKeyAllAccess;
+    std::string hive;  // upper-case name of the HKEY_USERS hive the key lies in, if any
   };
+
+  // The handle of a key opened below `parent` by the path `parts`.
+  static Handle Opened(const Handle& parent, std::shared_ptr<RegKey> key,
+                       const std::vector<std::string>& parts, std::uint32_t access) {
+    std::string hive = parent.hive;
+    if (parent.usersRoot && !parts.empty()) hive = UpperName(parts.front());
+    return {parent.machine, std::move(key), false, false, EffectiveAccess(access), std::move(hive)};
+  }
+
+  bool HasOpenKeyIn(const LabMachine& machine, std::string_view hive) {
+    const std::string name = UpperName(hive);
+    std::lock_guard lock(handlesMutex_);
+    for (const auto& [id, handle] : handles_) {
+      if (handle.machine == &machine && handle.hive == name) return true;
+    }
+    return false;
+  }
 
   HKey Add(Handle handle) {
     std::lock_guard lock(handlesMutex_);
@@ -238,23 +316,33 @@ class LabRegistry final : public Registry {
     return id;
   }
 
-  // Looks the handle up and pays the round trip of its machine.
-  WinError Use(HKey key, Handle* handle, std::string_view call) {
+  // Looks the handle up, pays the round trip of its machine, answers the lab's call faults and
+  // checks that the handle was opened with the access the call needs.
+  WinError Use(HKey key, Handle* handle, std::string_view call, std::string_view name,
+               std::uint32_t needed = 0) {
+    if (WinError error = Reach(key, handle, ChargedAs(call))) return error;
+    if (WinError error = lab_->CallFault(*handle->machine, call, name)) return error;
+    if ((handle->access & needed) != needed) return kErrorAccessDenied;
+    return kErrorSuccess;
+  }
+
+  WinError Reach(HKey key, Handle* handle, std::string_view charge) {
     if (IsPredefinedKey(key)) {
       LabMachine& local = lab_->LocalMachine();
-      lab_->Reach(local, Facility::Registry, call);
+      lab_->Reach(local, Facility::Registry, charge);
       std::lock_guard lock(local.registryMutex());
       switch (key) {
         case kHKeyLocalMachine:
-          *handle = {&local, local.Hklm(), false, true};
+          *handle = {&local, local.Hklm(), false, true, kKeyAllAccess, {}};
           return kErrorSuccess;
         case kHKeyUsers:
-          *handle = {&local, local.Users(*lab_), true, true};
+          *handle = {&local, local.Users(*lab_), true, true, kKeyAllAccess, {}};
           return kErrorSuccess;
         case kHKeyCurrentUser: {
-          auto hive = local.Users(*lab_)->FindSubKey(lab_->IdentityAccount().sid.ToString());
+          const std::string sid = lab_->IdentityAccount().sid.ToString();
+          auto hive = local.Users(*lab_)->FindSubKey(sid);
           if (!hive) return kErrorFileNotFound;
-          *handle = {&local, hive, false, false};
+          *handle = {&local, hive, false, false, kKeyAllAccess, UpperName(sid)};
           return kErrorSuccess;
         }
         default:
@@ -267,7 +355,7 @@ class LabRegistry final : public Registry {
       if (it == handles_.end()) return kErrorInvalidHandle;
       *handle = it->second;
     }
-    if (WinError error = lab_->Reach(*handle->machine, Facility::Registry, call)) {
+    if (WinError error = lab_->Reach(*handle->machine, Facility::Registry, charge)) {
       // The machine dropped off after the connection was made: the RPC call fails.
       return error == kErrorBadNetPath ? kErrorRpcServerUnavailable : error;
     }
@@ -279,7 +367,7 @@ class LabRegistry final : public Registry {
   WinError PayEnumeration(const Handle& handle, std::vector<std::string>* names,
                           std::string_view call) {
     for (std::size_t i = 0; i < names->size(); ++i) {
-      if (WinError error = lab_->Reach(*handle.machine, Facility::Registry, call)) {
+      if (WinError error = lab_->Reach(*handle.machine, Facility::Registry, ChargedAs(call))) {
         names->clear();
         return error == kErrorBadNetPath ? kErrorRpcServerUnavailable : error;
       }
@@ -287,8 +375,7 @@ class LabRegistry final : public Registry {
     return kErrorSuccess;
   }
 
-  static std::shared_ptr<RegKey> Find(const Handle& handle, std::string_view subKey) {
-    const auto parts = SplitWindowsPath(subKey);
+  static std::shared_ptr<RegKey> Find(const Handle& handle, const std::vector<std::string>& parts) {
     return parts.empty() ? handle.key : handle.key->FindPath(JoinPath(parts, parts.size()));
   }
 
@@ -301,16 +388,13 @@ class LabRegistry final : public Registry {
   }
 
   static WinError ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>* bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::ifstream file(path, std::ios::binary);
     if (!file) return kErrorFileNotFound;
-    std::uint8_t buffer[65536];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-      bytes->insert(bytes->end(), buffer, buffer + read);
+    char buffer[65536];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+      bytes->insert(bytes->end(), buffer, buffer + file.gcount());
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? kErrorReadFault : kErrorSuccess;
+    return file.bad() ? kErrorReadFault : kErrorSuccess;
   }
 
   std::shared_ptr<Lab> lab_;

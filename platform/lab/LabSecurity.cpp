@@ -12,7 +12,7 @@ class LabSecurity final : public Security {
                              std::vector<std::uint8_t>* sid, std::string* referencedDomain,
                              SidNameUse* use) override {
     LabMachine* machine = nullptr;
-    if (WinError error = Ask(system, &machine)) return error;
+    if (WinError error = Ask(system, &machine, "LookupAccountName", account)) return error;
     const LabAccount* found = lab_->accounts().LookupName(machine->config(), account);
     if (!found) return kErrorNoneMapped;
     *sid = found->sid.ToBytes();
@@ -27,7 +27,7 @@ class LabSecurity final : public Security {
     const auto sid = Sid::FromBytes(sidBytes);
     if (!sid) return kErrorInvalidSid;
     LabMachine* machine = nullptr;
-    if (WinError error = Ask(system, &machine)) return error;
+    if (WinError error = Ask(system, &machine, "LookupAccountSid")) return error;
     const LabAccount* found = lab_->accounts().LookupSid(machine->config(), *sid);
     if (!found) return kErrorNoneMapped;
     *name = found->name;
@@ -38,7 +38,7 @@ class LabSecurity final : public Security {
 
   WinError QueryPrimaryDomain(std::string_view system, PrimaryDomainInfo* info) override {
     LabMachine* machine = nullptr;
-    if (WinError error = Ask(system, &machine)) return error;
+    if (WinError error = Ask(system, &machine, "QueryPrimaryDomain")) return error;
     const DomainConfig* domain = lab_->accounts().Domain(machine->config().domain);
     info->name = domain ? domain->name : machine->config().domain;
     info->sid = domain ? domain->sid : std::nullopt;
@@ -48,7 +48,8 @@ class LabSecurity final : public Security {
  private:
   // The machine that answers: empty or "." is the local computer; an unknown or unreachable one
   // fails as the RPC call to it would.
-  WinError Ask(std::string_view system, LabMachine** machine) {
+  WinError Ask(std::string_view system, LabMachine** machine, std::string_view call,
+               std::string_view name = {}) {
     while (!system.empty() && system.front() == '\\')
       system.remove_prefix(1);
     *machine = system.empty() || system == "." ? &lab_->LocalMachine() : lab_->FindMachine(system);
@@ -56,7 +57,7 @@ class LabSecurity final : public Security {
     if (WinError error = lab_->Reach(**machine, Facility::Security, calls::kLsaCall)) {
       return error == kErrorBadNetPath ? kErrorRpcServerUnavailable : error;
     }
-    return kErrorSuccess;
+    return lab_->CallFault(**machine, call, name);
   }
 
   std::shared_ptr<Lab> lab_;

@@ -19,6 +19,7 @@ class LabServices final : public Services {
     if (WinError error = lab_->Reach(*machine, Facility::Services, calls::kScOpenManager)) {
       return error == kErrorBadNetPath ? kErrorRpcServerUnavailable : error;
     }
+    if (WinError error = lab_->CallFault(*machine, "OpenManager")) return error;
     if (machine != &lab_->LocalMachine() && !lab_->HasAdminRights(*machine)) {
       return kErrorAccessDenied;
     }
@@ -31,6 +32,7 @@ class LabServices final : public Services {
     *service = kNoScHandle;
     Entry entry;
     if (WinError error = Use(manager, &entry)) return error;
+    if (WinError error = lab_->CallFault(*entry.machine, "OpenService", name)) return error;
     if (!entry.service.empty()) return kErrorInvalidHandle;
     if (!entry.machine->ServiceState(name)) return kErrorServiceDoesNotExist;
     *service = Add({entry.machine, std::string(name)});
@@ -39,17 +41,26 @@ class LabServices final : public Services {
 
   WinError QueryStatus(ScHandle service, ServiceStatus* status) override {
     Entry entry;
-    if (WinError error = UseService(service, &entry)) return error;
+    if (WinError error = UseService(service, &entry, "QueryStatus")) return error;
     *status = ServiceStatus{};
-    status->state = entry.machine->ServiceState(entry.service) == ServiceStateConfig::Running
-                        ? ServiceState::Running
-                        : ServiceState::Stopped;
+    switch (entry.machine->ServiceState(entry.service).value_or(ServiceStateConfig::Stopped)) {
+      case ServiceStateConfig::Running:
+        status->state = ServiceState::Running;
+        break;
+      case ServiceStateConfig::StartPending:
+        status->state = ServiceState::StartPending;
+        status->checkPoint = 1;
+        status->waitHint = 2000;
+        break;
+      default:
+        status->state = ServiceState::Stopped;
+    }
     return kErrorSuccess;
   }
 
   WinError QueryConfig(ScHandle service, ServiceConfig* config) override {
     Entry entry;
-    if (WinError error = UseService(service, &entry)) return error;
+    if (WinError error = UseService(service, &entry, "QueryConfig")) return error;
     *config = ServiceConfig{};
     const auto state = entry.machine->ServiceState(entry.service);
     config->startType = state == ServiceStateConfig::Disabled  ? 4u   // SERVICE_DISABLED
@@ -65,9 +76,11 @@ class LabServices final : public Services {
 
   WinError Start(ScHandle service) override {
     Entry entry;
-    if (WinError error = UseService(service, &entry)) return error;
+    if (WinError error = UseService(service, &entry, "Start")) return error;
     const auto state = entry.machine->ServiceState(entry.service);
-    if (state == ServiceStateConfig::Running) return kErrorServiceAlreadyRunning;
+    if (state == ServiceStateConfig::Running || state == ServiceStateConfig::StartPending) {
+      return kErrorServiceAlreadyRunning;
+    }
     if (state == ServiceStateConfig::Disabled) return kErrorServiceDisabled;
     switch (StartBehaviour(*entry.machine, entry.service)) {
       case ServiceStartConfig::Refused:
@@ -77,7 +90,7 @@ class LabServices final : public Services {
       case ServiceStartConfig::Succeeds:
         break;
     }
-    entry.machine->SetServiceState(entry.service, ServiceStateConfig::Running);
+    entry.machine->StartService(entry.service);
     return kErrorSuccess;
   }
 
@@ -119,9 +132,10 @@ class LabServices final : public Services {
     return kErrorSuccess;
   }
 
-  WinError UseService(ScHandle handle, Entry* entry) {
+  WinError UseService(ScHandle handle, Entry* entry, std::string_view call) {
     if (WinError error = Use(handle, entry)) return error;
-    return entry->service.empty() ? kErrorInvalidHandle : kErrorSuccess;
+    if (entry->service.empty()) return kErrorInvalidHandle;
+    return lab_->CallFault(*entry->machine, call, entry->service);
   }
 
   std::shared_ptr<Lab> lab_;

@@ -38,7 +38,7 @@ class SodiumSecrets : public Secrets {
 
   const std::filesystem::path& KeyFilePath() const { return keyFile_; }
   /// Why the last failed call failed (never holds a secret); empty after a success.
-  std::string Problem();
+  std::string Problem() override;
 
  private:
   WinError UseKeyLocked(bool createWhenMissing);

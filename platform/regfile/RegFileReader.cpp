@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::string_view kVersion5Header = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kRegedit4Header = "REGEDIT4";
+// Windows' limit, counting the root key; it also bounds every walk of the tree.
+constexpr std::size_t kMaxKeyDepth = 512;
 
 constexpr std::array<std::string_view, 7> kRootKeys = {
     "HKEY_LOCAL_MACHINE",  "HKEY_CURRENT_USER",     "HKEY_CLASSES_ROOT", "HKEY_USERS",
@@ -198,6 +200,11 @@ class Reader {
       start = end + 1;
     }
 
+    if (components.size() > kMaxKeyDepth) {
+      throw RegFileError(line, "the key is nested " + std::to_string(components.size()) +
+                                   " levels deep; the registry allows at most " +
+                                   std::to_string(kMaxKeyDepth));
+    }
     if (!document_.root) ChooseRoot(components, line);
     if (components.size() < rootDepth_) NotBelowRoot(path, line);
     for (std::size_t i = 0; i < rootDepth_; ++i) {

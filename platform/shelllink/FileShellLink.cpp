@@ -57,10 +57,12 @@ LinkTargetInfo LookAtTarget(Files& files, std::string_view path) {
 
 WinError FileShellLink::Save(const ShellLinkFields& fields, std::string_view path) {
   std::vector<std::uint8_t> bytes;
-  if (WinError error = EncodeShellLink(fields, LookAtTarget(*files_, fields.targetPath), &bytes)) {
-    return error;
-  }
+  if (WinError error = Encode(fields, &bytes)) return error;
   return files_->WriteWholeFile(path, bytes);
+}
+
+WinError FileShellLink::Encode(const ShellLinkFields& fields, std::vector<std::uint8_t>* bytes) {
+  return EncodeShellLink(fields, LookAtTarget(*files_, fields.targetPath), bytes);
 }
 
 }  // namespace lw::platform::shelllink

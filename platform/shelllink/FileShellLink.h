@@ -17,6 +17,7 @@ class FileShellLink final : public ShellLink {
   explicit FileShellLink(std::shared_ptr<Files> files) : files_(std::move(files)) {}
 
   WinError Save(const ShellLinkFields& fields, std::string_view path) override;
+  WinError Encode(const ShellLinkFields& fields, std::vector<std::uint8_t>* bytes) override;
 
  private:
   std::shared_ptr<Files> files_;

@@ -7,10 +7,9 @@
 #include <set>
 #include <string>
 
+#include "platform/HostFacilities.h"
 #include "platform/Platform.h"
 #include "platform/lab/Lab.h"
-#include "platform/posix/PosixFiles.h"
-#include "platform/posix/PosixSystem.h"
 #include "tests/support/TestSupport.h"
 
 namespace lw::adminlib::test {
@@ -98,9 +97,8 @@ class LabPlatformFixture : public ::testing::Test {
     registry_ = std::make_shared<HandleCountingRegistry>(lab_->CreateRegistry());
     platform_.registry = registry_;
     platform_.security = lab_->CreateSecurity();
-    platform_.files = lab_->CreateFiles(std::make_shared<platform::posix::PosixFiles>());
-    platform_.system = lab_->CreateSystem(
-        std::make_shared<platform::posix::PosixSystem>(std::vector<std::string>{"linkwright"}));
+    platform_.files = lab_->CreateFiles(platform::CreateHostFiles());
+    platform_.system = lab_->CreateSystem(platform::CreateHostSystem({"linkwright"}));
     platform_.lab = lab_;
   }
 

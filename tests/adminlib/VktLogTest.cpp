@@ -14,15 +14,35 @@ namespace {
 using platform::WinError;
 
 /// Host files whose streams fail the way a full disk fails, at the step chosen.
-class FailingFiles : public platform::posix::PosixFiles {
+class FailingFiles : public platform::Files {
  public:
   enum class Step { Seek, Write, Flush };
   explicit FailingFiles(Step step) : step_(step) {}
 
+  WinError CreateDirectory(std::string_view path) override { return host_->CreateDirectory(path); }
+  WinError RemoveDirectory(std::string_view path) override { return host_->RemoveDirectory(path); }
+  WinError CopyFile(std::string_view source, std::string_view destination,
+                    bool failIfExists) override {
+    return host_->CopyFile(source, destination, failIfExists);
+  }
+  WinError MoveFile(std::string_view source, std::string_view destination) override {
+    return host_->MoveFile(source, destination);
+  }
+  WinError DeleteFile(std::string_view path) override { return host_->DeleteFile(path); }
+  std::uint32_t GetFileAttributes(std::string_view path) override {
+    return host_->GetFileAttributes(path);
+  }
+  WinError SetFileAttributes(std::string_view path, std::uint32_t attributes) override {
+    return host_->SetFileAttributes(path, attributes);
+  }
+  WinError FindFiles(std::string_view pattern, std::vector<platform::FindData>* entries) override {
+    return host_->FindFiles(pattern, entries);
+  }
+
   WinError OpenFile(std::string_view path, const platform::OpenFileOptions& options,
                     std::unique_ptr<platform::FileStream>* stream) override {
     std::unique_ptr<platform::FileStream> real;
-    if (WinError error = PosixFiles::OpenFile(path, options, &real)) return error;
+    if (WinError error = host_->OpenFile(path, options, &real)) return error;
     *stream = std::make_unique<Stream>(std::move(real), step_);
     return platform::kErrorSuccess;
   }
@@ -50,13 +70,14 @@ class FailingFiles : public platform::posix::PosixFiles {
     Step step_;
   };
   Step step_;
+  std::shared_ptr<platform::Files> host_ = platform::CreateHostFiles();
 };
 
 class VktLogTest : public ::testing::Test {
  protected:
   std::unique_ptr<TVktLog> MakeLog(const std::string& name, std::uint8_t mode,
                                    std::shared_ptr<platform::Files> files = nullptr) {
-    if (!files) files = std::make_shared<platform::posix::PosixFiles>();
+    if (!files) files = platform::CreateHostFiles();
     return std::make_unique<TVktLog>(files, system_, (dir_.path() / name).string(), mode);
   }
   std::string Text(const std::string& name) { return lw::test::ReadText(dir_.path() / name); }
@@ -130,7 +151,7 @@ TEST_F(VktLogTest, BeforeWriteEventCanDropAnEntry) {
 }
 
 TEST_F(VktLogTest, OpenFailuresNameTheFailingStep) {
-  TVktLog unnamed(std::make_shared<platform::posix::PosixFiles>(), system_);
+  TVktLog unnamed(platform::CreateHostFiles(), system_);
   EXPECT_THROW(
       {
         try {

@@ -185,8 +185,12 @@ TEST_F(VktRegistryTest, KeysOpenRelativeToTheCurrentKeyOrFromTheRoot) {
   EXPECT_EQ(registry.OpenKeyWithSecurity("SOFTWARE\\Linkwright Test", false, nullptr), 0u);
   EXPECT_EQ(registry.OpenKeyWithSecurity("Nothing", false, nullptr), platform::kErrorFileNotFound);
   EXPECT_EQ(registry.CurrentPath(), "SOFTWARE\\Linkwright Test");
-  registry.SetAccess(platform::kKeyReadWrite);
   platform::SecurityAttributes security;
+  // The current key was opened for reading: no subkey can be created through it.
+  EXPECT_EQ(registry.OpenKeyWithSecurity("Probe\\Child", true, &security),
+            platform::kErrorAccessDenied);
+  registry.SetAccess(platform::kKeyReadWrite);
+  EXPECT_EQ(registry.OpenKeyWithSecurity("\\SOFTWARE\\Linkwright Test", false, nullptr), 0u);
   EXPECT_EQ(registry.OpenKeyWithSecurity("Probe\\Child", true, &security), 0u);
   EXPECT_EQ(registry.CurrentPath(), "SOFTWARE\\Linkwright Test\\Probe\\Child");
   EXPECT_TRUE(registry.KeyExists("\\SOFTWARE\\Linkwright Test\\Probe"));

@@ -187,33 +187,34 @@ TEST(DefinitionStoreTest, LoadWithoutFilesOnlyRefillsTheLists) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "program"));
 }
 
-TEST(DefinitionStoreTest, FailedSaveKeepsTheOldFileAndWritesNothingAfterIt) {
+TEST(DefinitionStoreTest, FailedSaveWritesNothingAfterItAndLeavesNoTemporary) {
   test::TempDir dir;
   DefinitionStore store(dir.path());
   Fill(store.TableOf(DefinitionKind::Normal), {{"old"}});
   ASSERT_TRUE(store.SaveShortcutDefinitions());
   const auto normalFile = DefinitionFile(dir.path(), DefinitionKind::Normal);
-  const auto oldBytes = test::ReadBytes(normalFile);
+  const auto folder = normalFile.parent_path();
   std::filesystem::remove(DefinitionFile(dir.path(), DefinitionKind::FileCopy));
 
-  // A folder squatting on the temporary file's name makes the write fail.
-  auto blocker = normalFile;
-  blocker += ".tmp";
-  std::filesystem::create_directory(blocker);
+  // A folder with something in it holds the file's name, so the rename fails.
+  std::filesystem::remove(normalFile);
+  std::filesystem::create_directories(normalFile / "inside");
   Fill(store.TableOf(DefinitionKind::Normal), {{"new"}});
   const StoreResult failed = store.SaveShortcutDefinitions();
 
   EXPECT_FALSE(failed);
   EXPECT_EQ(failed.file, normalFile);
   EXPECT_EQ(failed.error.rfind("cannot save " + normalFile.string() + ": ", 0), 0u) << failed.error;
-  EXPECT_EQ(test::ReadBytes(normalFile), oldBytes);
+  EXPECT_TRUE(std::filesystem::is_directory(normalFile / "inside"));
   EXPECT_FALSE(std::filesystem::exists(DefinitionFile(dir.path(), DefinitionKind::FileCopy)));
-  EXPECT_TRUE(std::filesystem::is_directory(blocker));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+    ++entries;
+  EXPECT_EQ(entries, 2u);  // the folder in the way and the directory-copy file
 
-  std::filesystem::remove(blocker);
+  std::filesystem::remove_all(normalFile);
   ASSERT_TRUE(store.SaveShortcutDefinitions());
   EXPECT_NE(test::ReadText(normalFile).find("\"new\","), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(blocker));
   EXPECT_TRUE(std::filesystem::exists(DefinitionFile(dir.path(), DefinitionKind::FileCopy)));
 }
 

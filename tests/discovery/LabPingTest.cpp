@@ -3,14 +3,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <typeinfo>
 
 #include "adminlib/ErrorCodes.h"
 #include "adminlib/LastError.h"
 #include "discovery/Ping.h"
+#include "platform/HostFacilities.h"
 #include "platform/Platform.h"
 #include "platform/lab/Lab.h"
-#include "platform/posix/PosixIcmp.h"
-#include "platform/posix/PosixResolver.h"
 #include "tests/support/TestSupport.h"
 
 namespace lw::discovery {
@@ -146,16 +146,23 @@ TEST(LabPingBackendTest, TheLabFileChoosesWhoAnswersPing) {
   options.configFolder = (temp.path() / "config").string();
   options.commandLine = {"linkwright"};
 
+  // The host's own backends, to tell them from the lab's.
+  platform::Platform host;
+  platform::AddHostFacilities(host, temp.path() / "host-config", {"linkwright"});
+  const auto isHost = [&](const auto& chosenFacility, const auto& hostFacility) {
+    return typeid(*chosenFacility) == typeid(*hostFacility);
+  };
+
   withBackend("\"lab\"");
   auto chosen = platform::CreatePlatform(options);
-  EXPECT_FALSE(std::dynamic_pointer_cast<platform::posix::PosixIcmp>(chosen->icmp));
+  EXPECT_FALSE(isHost(chosen->icmp, host.icmp));
   EXPECT_TRUE(PingHost(*chosen, "XP01", 3000)) << "only the lab knows XP01";
   EXPECT_EQ(chosen->lab->Counts("XP01")[Facility::Icmp], 1u);
 
   withBackend("\"host\"");
   chosen = platform::CreatePlatform(options);
-  EXPECT_TRUE(std::dynamic_pointer_cast<platform::posix::PosixIcmp>(chosen->icmp));
-  EXPECT_TRUE(std::dynamic_pointer_cast<platform::posix::PosixResolver>(chosen->resolver));
+  EXPECT_TRUE(isHost(chosen->icmp, host.icmp));
+  EXPECT_TRUE(isHost(chosen->resolver, host.resolver));
 
   withBackend("\"wire\"");
   try {
@@ -171,10 +178,10 @@ TEST(LabPingBackendTest, TheLabFileChoosesWhoAnswersPing) {
 
   // Without a lab the host answers.
   options.labFolder.clear();
-  ::unsetenv("LINKWRIGHT_LAB");
+  lw::test::UnsetEnvironmentVariable("LINKWRIGHT_LAB");
   chosen = platform::CreatePlatform(options);
-  EXPECT_TRUE(std::dynamic_pointer_cast<platform::posix::PosixIcmp>(chosen->icmp));
-  EXPECT_TRUE(std::dynamic_pointer_cast<platform::posix::PosixResolver>(chosen->resolver));
+  EXPECT_TRUE(isHost(chosen->icmp, host.icmp));
+  EXPECT_TRUE(isHost(chosen->resolver, host.resolver));
 }
 
 }  // namespace

@@ -35,4 +35,7 @@ void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_
 std::string ReadText(const std::filesystem::path& file);
 void WriteText(const std::filesystem::path& file, const std::string& text);
 
+/// Removes a variable from the process's environment.
+void UnsetEnvironmentVariable(const char* name);
+
 }  // namespace lw::test

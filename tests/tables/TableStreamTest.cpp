@@ -1,15 +1,41 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 
 #include "tables/BinaryIo.h"
 #include "tables/Table.h"
 #include "tests/support/TestSupport.h"
+
+// Counts what the program allocates while `counting` is set. The replacements pair malloc with
+// free, which GCC cannot see through once it inlines them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<std::size_t> allocated{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting) allocated += size;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace lw::tables {
 namespace {
@@ -299,6 +325,100 @@ TEST(TableStream, RefusesFilesThatAreNotOursOrDamaged) {
             (dir.path() / "none.nml").string() + " does not exist");
 }
 
+// Bytes of a stream header as the format page lays them out, with a correct CRC at the end.
+class Crafted {
+ public:
+  Crafted() { Bytes("LWTABLE", 8).U16(1).U16(0); }
+  Crafted& U8(std::uint8_t v) { return Le(v, 1); }
+  Crafted& U16(std::uint16_t v) { return Le(v, 2); }
+  Crafted& U32(std::uint32_t v) { return Le(v, 4); }
+  Crafted& I64(std::int64_t v) { return Le(static_cast<std::uint64_t>(v), 8); }
+  Crafted& Bytes(const char* text, std::size_t size) {
+    bytes_.append(text, size);
+    return *this;
+  }
+  Crafted& Field(const char* name, FieldType type, std::uint32_t size) {
+    U16(static_cast<std::uint16_t>(std::strlen(name))).Bytes(name, std::strlen(name));
+    return U8(static_cast<std::uint8_t>(type)).U32(size).U16(0);
+  }
+  std::string WithCrc() const {
+    detail::Crc32 crc;
+    crc.Update(bytes_.data(), bytes_.size());
+    std::string whole = bytes_;
+    for (int i = 0; i < 4; ++i)
+      whole.push_back(static_cast<char>(crc.Value() >> (8 * i)));
+    return whole;
+  }
+
+ private:
+  Crafted& Le(std::uint64_t v, int size) {
+    for (int i = 0; i < size; ++i)
+      bytes_.push_back(static_cast<char>(v >> (8 * i)));
+    return *this;
+  }
+  std::string bytes_;
+};
+
+std::size_t BytesAllocatedBy(const std::function<void()>& action) {
+  allocated = 0;
+  counting = true;
+  action();
+  counting = false;
+  return allocated;
+}
+
+// A header's counts and sizes cannot make the reader loop or allocate beyond what the file holds.
+TEST(TableStream, CountsAndSizesBeyondTheFileAreRefusedAtOnce) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"no fields, four billion records", Crafted().U16(0).I64(1).U32(0xFFFFFFF0).WithCrc(),
+       " is corrupt: 4294967280 records without any field"},
+      {"more fields than bytes", Crafted().U16(0xFFFF).Field("A", FieldType::Memo, 0).WithCrc(),
+       " is truncated"},
+      {"more records than bytes",
+       Crafted().U16(1).Field("A", FieldType::Memo, 0).I64(1).U32(0xFFFFFFFF).U8(1).WithCrc(),
+       " is truncated"},
+      {"a text longer than the file",
+       Crafted()
+           .U16(1)
+           .Field("A", FieldType::Memo, 0)
+           .I64(1)
+           .U32(1)
+           .U8(0)
+           .U32(0xFFFFFFF0)
+           .WithCrc(),
+       " is truncated"},
+      {"a name longer than the file", Crafted().U16(1).U16(0xFFFF).Bytes("A", 1).WithCrc(),
+       " is truncated"},
+  };
+  Table table(AllTypes());
+  Fill(table, 10);
+  const Snapshot before = Take(table);
+  test::TempDir dir;
+  const fs::path file = dir.path() / "crafted.acr";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteText(file, c.bytes);
+    const auto start = std::chrono::steady_clock::now();
+    std::string fromFile;
+    std::string fromStream;
+    const std::size_t bytes = BytesAllocatedBy([&] {
+      fromFile = ErrorOf([&] { table.LoadFromFile(file, LoadMode::Append); });
+      std::istringstream in(c.bytes);
+      fromStream = ErrorOf([&] { table.LoadFromStream(in, LoadMode::Replace, "crafted"); });
+    });
+    EXPECT_EQ(fromFile, file.string() + c.problem);
+    EXPECT_EQ(fromStream, "crafted" + c.problem);
+    EXPECT_LT(bytes, 64u * 1024);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(Take(table), before);
+  }
+}
+
 TEST(TableStream, StreamsCanCarryMoreThanOneTable) {
   Table first(AllTypes());
   Fill(first);
@@ -324,17 +444,11 @@ TEST(TableStream, FailedSavesKeepTheOldFile) {
   const fs::path file = dir.path() / "machines.nml";
   test::WriteText(file, "old contents");
 
-  // The temporary cannot be created: its name is taken by a folder.
-  fs::create_directory(dir.path() / "machines.nml.tmp");
-  EXPECT_EQ(ErrorOf([&] { table.SaveToFile(file); }), "cannot save " + file.string() +
-                                                          ": cannot create the temporary file " +
-                                                          file.string() + ".tmp");
-  EXPECT_EQ(test::ReadText(file), "old contents");
-  fs::remove(dir.path() / "machines.nml.tmp");
-
   // The folder does not exist.
   const fs::path nowhere = dir.path() / "missing" / "machines.nml";
-  EXPECT_NE(ErrorOf([&] { table.SaveToFile(nowhere); }).find("cannot save"), std::string::npos);
+  EXPECT_EQ(ErrorOf([&] { table.SaveToFile(nowhere); }),
+            "cannot save " + nowhere.string() +
+                ": cannot create a temporary file beside it (No such file or directory)");
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 
   // The rename fails (the target is a folder with something in it): no temporary is left.

@@ -51,7 +51,51 @@ const char* StartText(StartResult start) {
   }
 }
 
+// A service tag of seven letters and digits, the same for a machine in every run.
+std::string SerialNumberOf(const Machine& m) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : m.name + m.sid)
+    hash = (hash ^ c) * 1099511628211ull;
+  static constexpr char kDigits[] = "0123456789BCDFGHJKLMNPQRSTVWXYZ";
+  std::string serial;
+  for (int i = 0; i < 7; ++i) {
+    serial += kDigits[hash % (sizeof(kDigits) - 1)];
+    hash /= sizeof(kDigits) - 1;
+  }
+  return serial;
+}
+
+// "000C29A1B2C3" as WMI writes it: "00:0C:29:A1:B2:C3".
+std::string WithColons(const std::string& digits) {
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    if (!text.empty()) text += ':';
+    text += digits.substr(i, 2);
+  }
+  return text;
+}
+
+std::string MonitorTypeOf(const Machine& m) {
+  if (m.role == Role::Server || m.role == Role::DomainController) return "Default Monitor";
+  return m.family >= OsFamily::Vista ? "Generic PnP Monitor" : "Plug and Play Monitor";
+}
+
+// The adapters as WMI lists them: a dial-up miniport first, then the network card.
+Json AdaptersJson(const Machine& m) {
+  Json adapters = Json::array();
+  adapters.push_back({{"Name", "RAS Async Adapter"},
+                      {"AdapterType", "Wide Area Network (WAN)"},
+                      {"MACAddress", "20:41:53:59:4E:FF"}});
+  if (!m.transports.empty()) {
+    adapters.push_back({{"Name", std::string(m.hardware.manufacturer) + " Network Connection"},
+                        {"AdapterType", "Ethernet 802.3"},
+                        {"MACAddress", WithColons(m.transports.front().address)}});
+  }
+  return adapters;
+}
+
 Json WmiJson(const Machine& m) {
+  const std::string serial = SerialNumberOf(m);
   Json system;
   system["Manufacturer"] = m.hardware.manufacturer;
   system["Model"] = m.hardware.model;
@@ -69,6 +113,13 @@ Json WmiJson(const Machine& m) {
   Json j;
   j["Win32_ComputerSystem"] = system;
   j["Win32_OperatingSystem"] = os;
+  j["Win32_BIOS"] = {
+      {"PrimaryBIOS", true}, {"SerialNumber", serial}, {"Manufacturer", m.hardware.manufacturer}};
+  j["Win32_ComputerSystemProduct"] = {{"Vendor", m.hardware.manufacturer},
+                                      {"Name", m.hardware.model},
+                                      {"IdentifyingNumber", serial}};
+  j["Win32_DesktopMonitor"] = {{"Name", MonitorTypeOf(m)}, {"MonitorType", MonitorTypeOf(m)}};
+  j["Win32_NetworkAdapter"] = AdaptersJson(m);
   return j;
 }
 

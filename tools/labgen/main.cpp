@@ -1,8 +1,10 @@
-// linkwright-labgen: writes a generated lab into a folder, or prints a tour of a lab.
+// linkwright-labgen: writes a generated lab into a folder, prints a tour of a lab, or finds the
+// demo lab.
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <iostream>
 
+#include "tools/labgen/DemoLab.h"
 #include "tools/labgen/LabGenerator.h"
 #include "tools/labgen/LabTour.h"
 
@@ -38,6 +40,9 @@ int main(int argc, char** argv) {
   CLI::App* tour = app.add_subcommand("tour", "Describe a lab");
   tour->add_option("DIR", tourFolder, "The lab's folder")->required();
 
+  CLI::App* demo = app.add_subcommand(
+      "demo", "Print the demo lab's folder, generating the lab first when it is missing");
+
   CLI11_PARSE(app, argc, argv);
   try {
     if (*generate) {
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
       std::cout << "Generated a lab of " << settings.machines << " machines (seed " << settings.seed
                 << ") in " << folder << " in " << took.count() << " s\n";
+    } else if (*demo) {
+      std::cout << lw::labgen::EnsureDemoLab().string() << "\n";
     } else {
       std::cout << lw::labgen::DescribeLab(tourFolder);
     }

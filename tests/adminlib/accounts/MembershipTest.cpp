@@ -87,7 +87,8 @@ TEST_F(Membership, IsUserInAccountTypeFollowsTheUsersGroups) {
     bool expected;
   };
   SetLastUserOfThisComputer("CORP", "mbrown");
-  // mbrown is in Domain Users and Helpdesk only.
+  // mbrown is in Domain Users and Helpdesk only. The controller finds the account itself, which
+  // is of no type of its own: its groups decide.
   for (const Case& c : {Case{"mbrown", "XP01", kAccountTypeAdministrators, false},
                         Case{"mbrown", "LOCKED01", kAccountTypeGuests, false},
                         Case{"mbrown", "XP01", kAccountTypeUsers, true},
@@ -113,9 +114,12 @@ TEST_F(Membership, IsInGroupsOfEndsOnGroupsThatContainEachOther) {
 }
 
 TEST_F(Membership, IsInGroupsOfMatchesTheGroupSidType) {
-  EXPECT_TRUE(IsInGroupsOf(platform_, "XP01", "CORP\\Administrator", kAccountTypeAdministrators));
-  EXPECT_FALSE(IsInGroupsOf(platform_, "XP01", "CORP\\jsmith", kAccountTypeAdministrators));
-  EXPECT_TRUE(IsInGroupsOf(platform_, "XP01", "CORP\\jsmith", kAccountTypeUsers));
+  // The domain's accounts and their global groups are the controller's to tell.
+  EXPECT_TRUE(IsInGroupsOf(platform_, "DC01", "Administrator", kAccountTypeAdministrators));
+  EXPECT_FALSE(IsInGroupsOf(platform_, "DC01", "jsmith", kAccountTypeAdministrators));
+  EXPECT_TRUE(IsInGroupsOf(platform_, "DC01", "jsmith", kAccountTypeUsers));
+  // A member workstation keeps none of them: no global groups there.
+  EXPECT_FALSE(IsInGroupsOf(platform_, "XP01", "CORP\\jsmith", kAccountTypeUsers));
   EXPECT_FALSE(IsInGroupsOf(platform_, "OFFLINE01", "CORP\\Administrator", kAccountTypeAny));
 }
 

@@ -41,7 +41,9 @@ TEST_F(Rights, TheCurrentCredentialsNeedNoAlternate) {
     EXPECT_FALSE(usedAlternate);
     EXPECT_EQ(VersionOfRootAndClose(root), "5.1");
   }
-  EXPECT_EQ(Counts("XP01")[platform::lab::Facility::Network], 0u) << "no logon was tried";
+  // The credential is tried first (a registry connection under the current user first would
+  // leave a session that blocks it), once per connection; refused, it is not used.
+  EXPECT_EQ(Counts("XP01")[platform::lab::Facility::Network], 2u);
   // The program runs on XP: the probe key is never written, whatever the skip flag.
   EXPECT_TRUE(watch_->SecuredCreates().empty());
 }

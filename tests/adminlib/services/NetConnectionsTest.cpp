@@ -143,8 +143,9 @@ class ProviderNetwork : public platform::Network {
     return inner_->OpenEnum(container, handle);
   }
   platform::WinError EnumResource(platform::EnumHandle handle, std::uint32_t count,
+                                  std::uint32_t bufferSize,
                                   std::vector<platform::NetResource>* entries) override {
-    return inner_->EnumResource(handle, count, entries);
+    return inner_->EnumResource(handle, count, bufferSize, entries);
   }
   platform::WinError CloseEnum(platform::EnumHandle handle) override {
     return inner_->CloseEnum(handle);

@@ -131,9 +131,14 @@ TEST_F(NetManagementTest, DomainControllerOfThePrimaryOrANamedDomain) {
 }
 
 TEST_F(NetManagementTest, UserGroupsFromTheLab) {
+  // A domain account's global groups come from its domain's controller; a member workstation
+  // (here the local computer) keeps no such account.
   std::vector<std::string> groups = {"already there"};
-  EXPECT_TRUE(GetUserGroups(platform_, "", "mbrown", groups));
+  EXPECT_TRUE(GetUserGroups(platform_, "DC01", "mbrown", groups));
   EXPECT_EQ(groups, (std::vector<std::string>{"already there", "Domain Users", "Helpdesk"}));
+  groups.clear();
+  EXPECT_FALSE(GetUserGroups(platform_, "", "mbrown", groups));
+  EXPECT_EQ(GetLastErrorText(), "The user name could not be found");
 
   groups.clear();
   EXPECT_TRUE(GetUserLocalGroups(platform_, "XP01", "XP01\\Administrator", groups));

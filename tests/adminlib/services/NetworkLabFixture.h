@@ -152,9 +152,8 @@ class NetworkLabFixture : public LabPlatformFixture {
     registry_ = std::make_shared<HandleCountingRegistry>(lab_->CreateRegistry());
     platform_.registry = registry_;
     platform_.security = lab_->CreateSecurity();
-    platform_.files = lab_->CreateFiles(std::make_shared<platform::posix::PosixFiles>());
-    platform_.system = lab_->CreateSystem(
-        std::make_shared<platform::posix::PosixSystem>(std::vector<std::string>{"linkwright"}));
+    platform_.files = lab_->CreateFiles(platform::CreateHostFiles());
+    platform_.system = lab_->CreateSystem(platform::CreateHostSystem({"linkwright"}));
     platform_.lab = lab_;
     Wire();
   }

@@ -3,75 +3,22 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/cli/InterruptWatcher.h"
-#include "app/results/RunTables.h"
-#include "tables/Table.h"
-#include "tests/support/TestSupport.h"
+#include "engine/credentials/AltCredentials.h"
+#include "engine/credentials/AltCredentialsFile.h"
+#include "platform/posix/SodiumSecrets.h"
+#include "tests/app/cli/RunCliFixture.h"
 
-namespace lw::app::cli {
+namespace lw::app::cli::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct CliResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-/// The runner in-process on a private copy of the fixture lab, with its own program and
-/// configuration folders.
-class RunCliTest : public ::testing::Test {
- protected:
-  void SetUp() override { lab_ = lw::test::CopyFixture("lab-basic", temp_.path()); }
-
-  CliResult Cli(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    return Cli(args, out);
-  }
-
-  CliResult Cli(const std::vector<std::string>& args, std::ostream& out) {
-    std::vector<std::string> all = {"linkwright-cli",
-                                    "--lab",
-                                    lab_.string(),
-                                    "--program-dir",
-                                    (temp_.path() / "program").string(),
-                                    "--config-dir",
-                                    (temp_.path() / "config").string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::ostringstream err;
-    CliResult result;
-    result.code = RunCli(all, out, err);
-    if (auto* text = dynamic_cast<std::ostringstream*>(&out)) result.out = text->str();
-    result.err = err.str();
-    return result;
-  }
-
-  void AddDemoDefinition() { ASSERT_EQ(Cli({"definitions", "add", "--demo"}).code, 0); }
-
-  /// (machine, action) of every row of a failed computers list.
-  static std::vector<std::pair<std::string, std::string>> FailedRows(const fs::path& file) {
-    tables::Table failed(FailedComputersFields());
-    failed.LoadFromFile(file, tables::LoadMode::Replace);
-    std::vector<std::pair<std::string, std::string>> rows;
-    const std::size_t machine = failed.FieldIndex(kMachineNameField);
-    const std::size_t action = failed.FieldIndex(kActionField);
-    for (std::size_t row = 0; row < failed.RecordCount(); ++row)
-      rows.emplace_back(std::get<std::string>(failed.ValueAt(row, machine)),
-                        std::get<std::string>(failed.ValueAt(row, action)));
-    return rows;
-  }
-
-  fs::path Path(const std::string& name) const { return temp_.path() / name; }
-
-  lw::test::TempDir temp_;
-  fs::path lab_;
-};
 
 TEST_F(RunCliTest, CreateReapplyAndRemoveOnTheLab) {
   AddDemoDefinition();
@@ -104,7 +51,8 @@ TEST_F(RunCliTest, CreateReapplyAndRemoveOnTheLab) {
                                  "--threads", "2", "--failed", Path("third.fcl").string()});
   EXPECT_EQ(removed.code, 0) << removed.out << removed.err;
   EXPECT_FALSE(fs::exists(link));
-  EXPECT_NE(removed.out.find(R"([ok]     CORP\XP01  Removing ShortCut - Finished)"),
+  EXPECT_NE(removed.out.find(R"([ok]     CORP\XP01  changed: deleted \\XP01\C$\Documents and )"
+                             R"(Settings\jsmith.CORP\Desktop\Notepad.lnk)"),
             std::string::npos)
       << removed.out;
   EXPECT_TRUE(FailedRows(Path("third.fcl")).empty());
@@ -185,42 +133,35 @@ TEST_F(RunCliTest, QueueFileFeedsARun) {
   EXPECT_EQ(document["machines"][1]["state"], "failed");
 }
 
-/// Output that presses Ctrl-C `times` when the first machine is reported done.
-class InterruptingBuffer : public std::stringbuf {
- public:
-  explicit InterruptingBuffer(int times) : times_(times) {}
-
- protected:
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    const std::streamsize written = std::stringbuf::xsputn(text, count);
-    if (!pressed_ && str().find("[ok]") != std::string::npos) {
-      pressed_ = true;
-      for (int i = 0; i < times_; ++i)
-        InterruptWatcher::Interrupt();
-    }
-    return written;
-  }
-
- private:
-  const int times_;
-  bool pressed_ = false;
-};
-
-TEST_F(RunCliTest, CtrlCStopsTheRunOnceNormallyTwiceHard) {
-  // Slow enough that the second machine is still running when the interrupt is noticed.
+// The list of an interrupted run holds every machine it did not finish, so one re-apply of it
+// completes the run.
+TEST_F(RunCliTest, CtrlCStopsTheRunOnceNormallyTwiceHardAndOneReapplyFinishesIt) {
+  // Slow enough that the second machine is still running when the interrupt is noticed: the
+  // watcher looks every 50 ms, and a fetch of XP02 takes about 90 round trips of 2 ms.
   std::string json = lw::test::ReadText(lab_ / "lab.json");
-  json.replace(json.find("\"timeScale\": 0,"), 15, "\"timeScale\": 0.2,");
+  json.replace(json.find("\"timeScale\": 0,"), 15, "\"timeScale\": 1,");
   lw::test::WriteText(lab_ / "lab.json", json);
+  using Row = std::tuple<std::string, std::string, std::string>;
+  const Row w2k{"W2K01", "Not processed", "FETCHVARIABLES"};
+  const Row nt4{"NT4SRV", "Not processed", "FETCHVARIABLES"};
   struct Case {
     int presses;
     std::string summary;
+    std::vector<Row> rows;
   };
   const Case cases[] = {
-      {1, "Succeeded: 2  Failed: 0  Not processed: 2"},  // the running machine finishes
-      {2, "Succeeded: 1  Failed: 0  Not processed: 3"},  // the running machine is abandoned
+      // The running machine finishes.
+      {1, "Succeeded: 2  Failed: 0  Not processed: 2", {w2k, nt4}},
+      // The running machine is abandoned.
+      {2,
+       "Succeeded: 1  Failed: 0  Not processed: 3",
+       {{"XP02", "Abandoned", "FETCHVARIABLES"}, w2k, nt4}},
   };
   for (const Case& c : cases) {
-    InterruptingBuffer buffer(c.presses);
+    OnFirstMachineLine buffer([&c] {
+      for (int i = 0; i < c.presses; ++i)
+        InterruptWatcher::Interrupt();
+    });
     std::ostream out(&buffer);
     const CliResult result = Cli({"fetch", R"(CORP\XP01)", R"(CORP\XP02)", R"(CORP\W2K01)",
                                   R"(CORP\NT4SRV)", "--failed", Path("failed.fcl").string()},
@@ -230,6 +171,14 @@ TEST_F(RunCliTest, CtrlCStopsTheRunOnceNormallyTwiceHard) {
     EXPECT_NE(result.err.find(c.presses == 1 ? "Cancelling:" : "Cancelling hard:"),
               std::string::npos)
         << result.err;
+    EXPECT_EQ(FailedRowsWithReasons(Path("failed.fcl")), c.rows);
+
+    const CliResult reapplied =
+        Cli({"reapply", Path("failed.fcl").string(), "--failed", Path("again.fcl").string()});
+    EXPECT_EQ(reapplied.code, 0) << reapplied.out << reapplied.err;
+    EXPECT_NE(reapplied.out.find("Succeeded: " + std::to_string(c.rows.size()) + "  Failed: 0"),
+              std::string::npos)
+        << reapplied.out;
   }
 }
 
@@ -252,14 +201,147 @@ TEST_F(RunCliTest, BadUsageAndUnreadableInputEndWithTwo) {
       {{"fetch", "--results", Path("r.txt").string(), "XP01"}, "unknown results format"},
       {{"--lab", Path("no-lab").string(), "fetch", "XP01"}, "the lab does not load"},
       {{"fetch", "--no-such-option"}, "--no-such-option"},
+      // Output files are checked before the first machine starts.
+      {{"fetch", "--results", Path("missing/r.csv").string(), "XP01"},
+       "--results " + Path("missing/r.csv").string() + ": the folder"},
+      {{"fetch", "--failed", temp_.path().string(), "XP01"}, "is a folder"},
+      // Options of another kind, and values the field cannot take.
+      {{"definitions", "add", "--kind", "filecopy", "--name", "F", "--target", "x.exe"},
+       "--target is for normal definitions, not filecopy ones"},
+      {{"definitions", "add", "--kind", "dircopy", "--name", "D", "--source-file", "a.lnk"},
+       "--source-file is for filecopy definitions"},
+      {{"definitions", "add", "--name", "N", "--icon-index", "abc"}, "--icon-index abc"},
+      {{"definitions", "add", "--name", "N", "--icon-index", "1x"}, "--icon-index 1x"},
   };
   for (const Case& c : cases) {
     const CliResult result = Cli(c.args);
     EXPECT_EQ(result.code, 2) << c.args.front() << " " << c.message;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "") << c.message;
+
+    // A script asking for JSON reads the error as JSON.
+    std::vector<std::string> json = {"--json"};
+    json.insert(json.end(), c.args.begin(), c.args.end());
+    const CliResult asJson = Cli(json);
+    EXPECT_EQ(asJson.code, 2) << c.message;
+    const nlohmann::json error = nlohmann::json::parse(asJson.out);  // throws on anything else
+    EXPECT_NE(error.value("error", "").find(c.message), std::string::npos) << asJson.out;
+    EXPECT_EQ(error["exitCode"], 2);
   }
 }
 
+TEST_F(RunCliTest, AFileThatCannotBeWrittenAfterTheRunEndsWithThree) {
+  fs::create_directories(Path("out"));
+  // The folder goes while the machine is processed, after the check before the run.
+  OnFirstMachineLine buffer([this] { fs::remove_all(Path("out")); });
+  std::ostream out(&buffer);
+  const CliResult result = Cli({"fetch", R"(CORP\XP01)", "--results", Path("out/r.csv").string(),
+                                "--failed", Path("out/f.fcl").string()},
+                               out);
+  EXPECT_EQ(result.code, 3) << buffer.str() << result.err;
+  EXPECT_NE(buffer.str().find("Succeeded: 1  Failed: 0"), std::string::npos) << buffer.str();
+  for (const char* file : {"f.fcl", "r.csv"}) {
+    const std::size_t at = result.err.find(file);
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.rfind("linkwright-cli: ", at), result.err.rfind('\n', at) + 1)
+        << result.err;
+  }
+}
+
+/// Runs the test in `folder`, where the runner writes its default lists.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : before_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+TEST_F(RunCliTest, TheDefaultFailedListNeverReplacesAnother) {
+  fs::create_directories(Path("here"));
+  const InFolder here(Path("here"));
+  // Lists of other runs under every name the next seconds give.
+  std::vector<fs::path> others;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t second = now; second < now + 4; ++second) {
+    char stamp[32] = "";
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&second));
+    others.push_back(Path("here") / (std::string("failed-fetch-") + stamp + ".fcl"));
+    lw::test::WriteText(others.back(), "an earlier list");
+  }
+  std::vector<std::string> written;
+  for (int run = 0; run < 2; ++run) {
+    const CliResult result = Cli({"fetch", R"(CORP\OFFLINE01)"});
+    EXPECT_EQ(result.code, 1) << result.err;
+    const std::size_t at = result.out.find("Failed computers: ");
+    ASSERT_NE(at, std::string::npos) << result.out;
+    written.push_back(result.out.substr(at + 18, result.out.find('\n', at) - at - 18));
+    EXPECT_EQ(FailedRows(written.back()),
+              (std::vector<std::pair<std::string, std::string>>{{"OFFLINE01", "FETCHVARIABLES"}}));
+  }
+  EXPECT_NE(written[0], written[1]);
+  for (const fs::path& other : others)
+    EXPECT_EQ(lw::test::ReadText(other), "an earlier list") << other;
+}
+
+TEST_F(RunCliTest, HelpShowsTheStoredSettingAsDefaultAndHowToFinishAnInterruptedRun) {
+  const CliResult help = Cli({"create", "--help"});
+  EXPECT_EQ(help.code, 0);
+  const std::size_t alt = help.out.find("--alt-credentials");
+  ASSERT_NE(alt, std::string::npos) << help.out;
+  const std::string altLine = help.out.substr(alt, help.out.find("\n  -", alt) - alt);
+  EXPECT_NE(altLine.find("default: the stored setting, on at first"), std::string::npos) << altLine;
+  EXPECT_EQ(altLine.find("false"), std::string::npos) << altLine;
+  for (const char* text : {"\"Not processed\"", "\"Abandoned\"", "reapply FILE"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+TEST_F(RunCliTest, AKeyOthersCanReadIsReportedOnceBeforeTheRun) {
+  // CORP's password sealed with this user's key, which others can then read.
+  tables::Table credentials(engine::AltCredentialFields());
+  credentials.Append();
+  credentials.FieldByName(engine::kAltDomainField).SetAsString("CORP");
+  credentials.FieldByName(engine::kAltUserNameField).SetAsString(R"(CORP\Administrator)");
+  credentials.FieldByName(engine::kAltPasswordField)
+      .SetAsString(engine::EncodeAltPassword("Adm1n!"));
+  platform::Platform sealing;
+  sealing.secrets = std::make_shared<platform::posix::SodiumSecrets>(Path("config"));
+  fs::create_directories(Path("program"));
+  std::string error;
+  ASSERT_TRUE(engine::SaveAltCredentials(sealing, credentials, Path("program"), error)) << error;
+  fs::permissions(Path("config/secrets.key"), fs::perms::others_read, fs::perm_options::add);
+
+  const CliResult result =
+      Cli({"fetch", R"(CORP\XP01)", R"(CORP\XP02)", "--failed", Path("failed.fcl").string()});
+  const std::string reason = "has mode 0604";
+  const std::size_t first = result.err.find(reason);
+  ASSERT_NE(first, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(reason, first + 1), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("linkwright-cli: alternate credentials: "), std::string::npos);
+  EXPECT_NE(result.err.find("\"CORP\""), std::string::npos) << result.err;
+  // Without the switch the credentials are not used, so there is nothing to say.
+  EXPECT_EQ(Cli({"fetch", R"(CORP\XP01)", "--no-alt-credentials"}).err, "");
+}
+
+TEST_F(RunCliTest, OnlyCommandsThatWriteCreateTheProgramFolder) {
+  const fs::path program = Path("new/program");
+  const auto cli = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--program-dir", program.string()});
+    return Cli(args);
+  };
+  EXPECT_EQ(cli({"definitions", "list"}).code, 0);
+  EXPECT_EQ(cli({"definitions", "remove", "Notepad Link"}).code, 2);
+  EXPECT_EQ(cli({"create", "--definition", "Notepad Link", R"(CORP\XP01)"}).code, 2);
+  EXPECT_EQ(cli({"fetch", R"(CORP\XP01)"}).code, 0);
+  EXPECT_FALSE(fs::exists(Path("new")));
+  EXPECT_EQ(cli({"definitions", "add", "--demo"}).code, 0);
+  EXPECT_TRUE(fs::is_regular_file(program / "Database" / "ShortCut_Normal.dat"));
+}
+
 }  // namespace
-}  // namespace lw::app::cli
+}  // namespace lw::app::cli::test

@@ -20,16 +20,33 @@ class AltCredentialConnectionTest : public adminlib::test::NetworkLabFixture {
 
 TEST_F(AltCredentialConnectionTest, ConnectsWithTheCredentialAndDropsTheSession) {
   ASSERT_FALSE(Admin("LOCKED01"));
-  EXPECT_FALSE(
-      ConnectWithAltCredentials(platform_, "LOCKED01", {"LOCKED01\\Administrator", "x"}, false));
-  EXPECT_FALSE(Admin("LOCKED01"));
-
   ASSERT_TRUE(ConnectWithAltCredentials(platform_, "\\\\LOCKED01",
                                         {"LOCKED01\\Administrator", "L0cal!"}, false));
   EXPECT_TRUE(Admin("LOCKED01"));
   DropAltCredentialConnection(platform_, "LOCKED01");
   EXPECT_FALSE(Admin("LOCKED01"));
   DropAltCredentialConnection(platform_, "LOCKED01");  // nothing left to drop: ignored
+
+  EXPECT_FALSE(
+      ConnectWithAltCredentials(platform_, "LOCKED01", {"LOCKED01\\Administrator", "x"}, false));
+  EXPECT_FALSE(Admin("LOCKED01"));
+}
+
+TEST_F(AltCredentialConnectionTest, TheCredentialServesBeforeAnyRegistryConnectionLeavesASession) {
+  // Connecting the registry under the current user first would leave a session to the machine
+  // under that user, and the logon with the credential would then fail (1219).
+  ASSERT_TRUE(ConnectWithAltCredentials(platform_, "LOCKED01",
+                                        {"LOCKED01\\Administrator", "L0cal!"}, true));
+  EXPECT_TRUE(Admin("LOCKED01"));  // the session is the credential's: the identity is no admin
+  DropAltCredentialConnection(platform_, "LOCKED01");
+
+  // Once such a session is there, no order helps: Windows refuses the other user.
+  platform::HKey root = platform::kNoKey;
+  ASSERT_EQ(platform_.registry->ConnectRegistry("LOCKED01", platform::kHKeyLocalMachine, &root),
+            platform::kErrorAccessDenied);
+  EXPECT_FALSE(ConnectWithAltCredentials(platform_, "LOCKED01",
+                                         {"LOCKED01\\Administrator", "L0cal!"}, true));
+  EXPECT_EQ(platform::GetThreadLastError(), platform::kErrorSessionCredentialConflict);
 }
 
 TEST_F(AltCredentialConnectionTest, FallsBackToANetworkConnectionWhenTheRegistryIsUnreachable) {

@@ -45,7 +45,12 @@ TEST_F(AltCredentialsFileTest, MissingOrGarbageFileLeavesTheTableEmpty) {
   EXPECT_TRUE(missing.warnings.empty());
 
   const std::vector<std::vector<std::uint8_t>> garbage = {
-      {}, {'n', 'o', 't', ' ', 'a', ' ', 't', 'a', 'b', 'l', 'e'}, {'L', 'W', 'T', 'A', 'B'}};
+      {},
+      {'n', 'o', 't', ' ', 'a', ' ', 't', 'a', 'b', 'l', 'e'},
+      {'L', 'W', 'T', 'A', 'B'},
+      // A table stream with a good checksum that claims four billion records without fields.
+      {0x4C, 0x57, 0x54, 0x41, 0x42, 0x4C, 0x45, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
+       0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0x36, 0xDA, 0x40, 0x5C}};
   for (const auto& bytes : garbage) {
     lw::test::WriteBytes(File(), bytes);
     Add(table, {"STALE", "u", "p", ""});

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "adminlib/FileOps.h"
@@ -30,14 +33,15 @@ TEST(ShowCmdFromTextTest, OnlyTheExactWordsChangeTheWindowState) {
 }
 
 TEST(IsLinkNameInsideFolderTest, SubfoldersPassButNothingThatLeavesTheFolder) {
-  for (const char* name : {"Notepad", "My.Tool", "Notepad.LNK", R"(Tools\Notepad)",
-                           R"(Tools\Sub\Editor.lnk)", "..Notes"}) {
+  for (const char* name :
+       {"Notepad", "My.Tool", "Notepad.LNK", R"(Tools\Notepad)", R"(Tools\Sub\Editor.lnk)",
+        "..Notes", R"(\Notepad)", R"(\Tools\Notepad)"}) {
     EXPECT_TRUE(IsLinkNameInsideFolder(name)) << name;
   }
   for (const char* name :
        {R"(..\Notepad)", R"(Tools\..\..\Notepad)", "../Notepad", "..", R"(C:\Notepad)", "C:Notepad",
-        R"(\Notepad)", R"(\\OTHER\C$\Notepad)", "/Notepad", R"(Tools\\Notepad)", R"(Tools\)", "",
-        R"(Tools\ .. \x)", R"(. \x)"}) {
+        R"(\\Notepad)", R"(\..\Notepad)", R"(\C:\Notepad)", R"(\)", R"(\\OTHER\C$\Notepad)",
+        "/Notepad", R"(Tools\\Notepad)", R"(Tools\)", "", R"(Tools\ .. \x)", R"(. \x)"}) {
     EXPECT_FALSE(IsLinkNameInsideFolder(name)) << name;
   }
 }
@@ -76,7 +80,10 @@ TEST_F(ShellLinkVktTest, TheFileNameFollowsTheLinkNameAndMissingFoldersAreCreate
   } cases[] = {{"Notepad.LNK", "Notepad.LNK"},
                {"My.Tool", "My.Tool.lnk"},
                {R"(Tools\Notepad)", "Tools/Notepad.lnk"},
-               {R"(Tools\Deep\er\Notepad)", "Tools/Deep/er/Notepad.lnk"}};
+               {R"(Tools\Deep\er\Notepad)", "Tools/Deep/er/Notepad.lnk"},
+               // One leading backslash only joins the name to the folder.
+               {R"(\Single)", "Single.lnk"},
+               {R"(\Tools\Single)", "Tools/Single.lnk"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(CreateShellLink(platform_, R"(%windir%\notepad.exe)", c.linkName, kDesktop, "", "",
                                 kShowNormal, 0, "", 0, ""))
@@ -84,6 +91,29 @@ TEST_F(ShellLinkVktTest, TheFileNameFollowsTheLinkNameAndMissingFoldersAreCreate
     ExpectValidLink(OnDesktop(c.written));
   }
   EXPECT_FALSE(fs::exists(OnDesktop("Notepad.LNK.lnk")));
+}
+
+TEST_F(ShellLinkVktTest, TheLookForAnEqualLinkAlsoTellsWhetherItsFolderIsThere) {
+  using Calls = std::map<std::string, std::uint64_t>;
+  const auto create = [this](const char* name) {
+    lab_->ResetCounts();
+    EXPECT_TRUE(CreateShellLink(platform_, R"(C:\a.exe)", name, kDesktop, "", "", kShowNormal, 0,
+                                "", 0, ""))
+        << name;
+    return lab_->CallsByName();
+  };
+  // The common desktop and its parent are missing in the fixture: the failed open showed the
+  // first, so only the parents are looked at.
+  EXPECT_EQ(create("First"), (Calls{{"CreateFile", 2},
+                                    {"GetFileAttributes", 2},
+                                    {"CreateDirectory", 2},
+                                    {"WriteFile", 1},
+                                    {"CloseHandle (file)", 1}}));
+  // Now it is there: the open that found no such link showed it, so it is not looked at again.
+  EXPECT_EQ(create("Second"),
+            (Calls{{"CreateFile", 2}, {"WriteFile", 1}, {"CloseHandle (file)", 1}}));
+  ExpectValidLink(OnDesktop("First.lnk"));
+  ExpectValidLink(OnDesktop("Second.lnk"));
 }
 
 TEST_F(ShellLinkVktTest, ReplacesAnExistingLink) {
@@ -101,7 +131,7 @@ TEST_F(ShellLinkVktTest, RefusedLinkNamesWriteAndDeleteNothing) {
   const std::size_t entriesBefore = static_cast<std::size_t>(std::distance(
       fs::recursive_directory_iterator(lab_->folder()), fs::recursive_directory_iterator()));
   for (const char* name :
-       {R"(..\..\Victim)", R"(..\..\Victim.lnk)", R"(C:\Victim)", R"(\Victim)",
+       {R"(..\..\Victim)", R"(..\..\Victim.lnk)", R"(C:\Victim)", R"(\\Victim)", R"(\..\..\Victim)",
         R"(\\XP01\C$\Documents and Settings\Victim)", R"(Tools\..\..\..\Victim)"}) {
     adminlib::SetLastErrorCode(0);
     EXPECT_FALSE(CreateShellLink(platform_, R"(C:\a.exe)", name, kDesktop, "", "", kShowNormal, 0,
@@ -128,6 +158,11 @@ TEST_F(ShellLinkVktTest, DeleteLooksForTheNameWithItsExtensionReplaced) {
   // My.Tool was written as My.Tool.lnk, but removal looks for My.lnk.
   EXPECT_FALSE(DeleteShellLink(platform_, "My.Tool", kDesktop, false));
   EXPECT_TRUE(fs::exists(OnDesktop("My.Tool.lnk")));
+  // A leading backslash finds the link inside the folder too.
+  ASSERT_TRUE(CreateShellLink(platform_, R"(C:\a.exe)", "Single", kDesktop, "", "", kShowNormal, 0,
+                              "", 0, ""));
+  EXPECT_TRUE(DeleteShellLink(platform_, R"(\Single)", kDesktop, false));
+  EXPECT_FALSE(fs::exists(OnDesktop("Single.lnk")));
   // Removing a link of a subfolder leaves the subfolder.
   EXPECT_TRUE(DeleteShellLink(platform_, R"(Tools\Notepad)", kDesktop, false));
   EXPECT_TRUE(fs::is_directory(OnDesktop("Tools")));
@@ -159,6 +194,88 @@ TEST_F(ShellLinkVktTest, CopyLinkFileReplacesButNeedsTheFolder) {
   EXPECT_FALSE(fs::exists(OnDesktop("App.lnk")));
   EXPECT_FALSE(fs::exists(OnDesktop("")));
   EXPECT_FALSE(DeleteLinkFile(platform_, "App.lnk", kDesktop, false));
+}
+
+TEST_F(ShellLinkVktTest, EveryOperationReportsItsChangeAndADryRunOnlyLooks) {
+  ASSERT_TRUE(CreateShellLink(platform_, R"(C:\WINDOWS\notepad.exe)", "App", R"(C:\Links)", "", "",
+                              kShowNormal, 0, "", 0, ""));
+  ASSERT_TRUE(CreateShellLink(platform_, R"(C:\WINDOWS\notepad.exe)", R"(Suite\Tool)",
+                              R"(C:\Links)", "", "", kShowNormal, 0, "", 0, ""));
+  using Operation = std::function<bool(LinkChange*)>;
+  const auto create = [this](const char* description) {
+    return [this, description](LinkChange* change) {
+      return CreateShellLink(platform_, R"(%windir%\notepad.exe)", "Editor", kDesktop, "",
+                             description, kShowNormal, 0, "", 0, "", change);
+    };
+  };
+  const Operation deleteLink = [this](LinkChange* change) {
+    return DeleteShellLink(platform_, "Editor", kDesktop, false, change);
+  };
+  const Operation copyFile = [this](LinkChange* change) {
+    return CopyLinkFile(platform_, R"(C:\Links\App.lnk)", kDesktop, change);
+  };
+  const Operation deleteFile = [this](LinkChange* change) {
+    return DeleteLinkFile(platform_, "App.lnk", kDesktop, false, change);
+  };
+  const Operation copyTree = [this](LinkChange* change) {
+    return CopyLinkDirectory(platform_, R"(C:\Links\Suite)", kDesktop, change);
+  };
+  const Operation deleteTree = [this](LinkChange* change) {
+    return DeleteLinkDirectory(platform_, R"(C:\Links\Suite)", kDesktop, change);
+  };
+  const struct {
+    const char* what;
+    Operation operation;
+    bool dryRun;
+    bool result;
+    LinkEffect effect;
+    const char* file;  // below the desktop
+    bool existsAfter;
+  } cases[] = {
+      // The copy needs the folder; a dry run fails where the copy would.
+      {"copy, no folder", copyFile, true, false, LinkEffect::None, "App.lnk", false},
+      {"create, dry", create("one"), true, true, LinkEffect::Written, "Editor.lnk", false},
+      {"create", create("one"), false, true, LinkEffect::Written, "Editor.lnk", true},
+      {"create again", create("one"), false, true, LinkEffect::Unchanged, "Editor.lnk", true},
+      {"create, dry, same", create("one"), true, true, LinkEffect::Unchanged, "Editor.lnk", true},
+      {"create, changed", create("two"), false, true, LinkEffect::Written, "Editor.lnk", true},
+      {"delete, dry", deleteLink, true, true, LinkEffect::Deleted, "Editor.lnk", true},
+      {"delete", deleteLink, false, true, LinkEffect::Deleted, "Editor.lnk", false},
+      {"delete again", deleteLink, false, false, LinkEffect::Absent, "Editor.lnk", false},
+      {"delete, dry, gone", deleteLink, true, false, LinkEffect::Absent, "Editor.lnk", false},
+      {"copy, dry", copyFile, true, true, LinkEffect::Written, "App.lnk", false},
+      {"copy", copyFile, false, true, LinkEffect::Written, "App.lnk", true},
+      {"copy again", copyFile, false, true, LinkEffect::Unchanged, "App.lnk", true},
+      {"delete file, dry", deleteFile, true, true, LinkEffect::Deleted, "App.lnk", true},
+      {"delete file", deleteFile, false, true, LinkEffect::Deleted, "App.lnk", false},
+      {"delete file again", deleteFile, false, false, LinkEffect::Absent, "App.lnk", false},
+      {"copy tree, dry", copyTree, true, true, LinkEffect::Written, "Suite", false},
+      {"copy tree", copyTree, false, true, LinkEffect::Written, "Suite", true},
+      {"delete tree, dry", deleteTree, true, true, LinkEffect::Deleted, "Suite", true},
+      {"delete tree", deleteTree, false, true, LinkEffect::Deleted, "Suite", false},
+      {"delete tree again", deleteTree, false, false, LinkEffect::Absent, "Suite", false},
+      {"delete tree, dry, gone", deleteTree, true, false, LinkEffect::Absent, "Suite", false},
+  };
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const auto& c : cases) {
+    if (std::string(c.what) == "copy, dry") {
+      ASSERT_TRUE(adminlib::ForceDirectories(platform_, kDesktop));
+    }
+    const fs::path file = OnDesktop(c.file);
+    // A file left alone keeps its old time.
+    if (fs::is_regular_file(file)) fs::last_write_time(file, longAgo);
+    LinkChange change;
+    change.dryRun = c.dryRun;
+    EXPECT_EQ(c.operation(&change), c.result) << c.what;
+    EXPECT_EQ(change.effect, c.effect) << c.what;
+    if (c.effect != LinkEffect::None) {
+      EXPECT_EQ(change.path, std::string(kDesktop) + "\\" + c.file) << c.what;
+    }
+    EXPECT_EQ(fs::exists(file), c.existsAfter) << c.what;
+    if (c.effect == LinkEffect::Unchanged) {
+      EXPECT_EQ(fs::last_write_time(file), longAgo) << c.what;
+    }
+  }
 }
 
 class LinkDirectoryTest : public ShortcutsFixture {

@@ -185,7 +185,7 @@ TEST_F(ShortcutActionTest, MyToolIsWrittenWithItsPeriodButRemovalLooksForMyLnk) 
 TEST_F(ShortcutActionTest, RefusedLinkNamesFailWithTheNormalTextsAndTouchNothingOutside) {
   const auto outside = lab_->folder() / "XP01" / "C" / "Documents and Settings" / "Victim.lnk";
   lw::test::WriteBytes(outside, {1});
-  for (const char* name : {R"(..\..\Victim)", R"(C:\Victim)", R"(\Victim)",
+  for (const char* name : {R"(..\..\Victim)", R"(C:\Victim)", R"(\\Victim)", R"(\..\Victim)",
                            R"(\\XP01\C$\Documents and Settings\Victim)"}) {
     SCOPED_TRACE(name);
     const auto definition = DefinitionTable(
@@ -230,6 +230,75 @@ TEST_F(ShortcutActionTest, AnotherKindOrActionDoesAndReportsNothing) {
   EXPECT_TRUE(Run("createshortcut", 0, normal.get()).empty());
   EXPECT_EQ(failReason, "No Error");
   EXPECT_FALSE(fs::exists(OnDesktop("")));
+}
+
+/// The reports with the change report told first, as "change|<effect>|<path>".
+class ChangeRecordingReports : public RecordingReports {
+ public:
+  void ReportLinkChange(std::string_view domain, std::string_view machine,
+                        const LinkChange& change) override {
+    EXPECT_EQ(domain, "CORP");
+    EXPECT_EQ(machine, "XP01");
+    lines.push_back("change|" + std::to_string(static_cast<int>(change.effect)) + "|" +
+                    change.path);
+  }
+};
+
+// A dry run tells only the change; a real run tells it before its texts, which stay as the
+// window shows them, also for a remove that finds no link.
+TEST_F(ShortcutActionTest, TheChangeComesFirstAndADryRunTellsNothingElse) {
+  const auto definition = DefinitionTable(
+      DefinitionKind::Normal, {{definitions::kTargetFileName, R"(%windir%\notepad.exe)"},
+                               {definitions::kLinkName, "Notepad"}});
+  const std::string path = std::string(kDesktop) + "\\Notepad.lnk";
+  const auto change = [&path](LinkEffect effect) {
+    return "change|" + std::to_string(static_cast<int>(effect)) + "|" + path;
+  };
+  const auto with = [](std::string first, Lines rest) {
+    rest.insert(rest.begin(), std::move(first));
+    return rest;
+  };
+  const Lines created = Succeeded("Creating Shortcut", "Create ShortCut Successfully \\\\",
+                                  "Creating Shortcut Successfully - ");
+  const Lines removed = Removed("Removing Shortcut", "Removing Shortcut Successfully \\\\",
+                                "Removing Shortcut Successfully - ");
+  const Lines removeFailed =
+      Failed("Failed to Remove Shortcut", "Failed to Remove Shortcut \\\\",
+             "Failed to Remove Shortcut - ", "Failed to Remove Shortcut - ", "REMOVESHORTCUT");
+  const struct {
+    std::string_view action;
+    bool dryRun;
+    Lines expected;
+    bool existsAfter;
+  } cases[] = {
+      {kRemoveShortcutAction, true, {change(LinkEffect::Absent)}, false},
+      {kRemoveShortcutAction, false, with(change(LinkEffect::Absent), removeFailed), false},
+      {kCreateShortcutAction, true, {change(LinkEffect::Written)}, false},
+      {kCreateShortcutAction, false, with(change(LinkEffect::Written), created), true},
+      {kCreateShortcutAction, false, with(change(LinkEffect::Unchanged), created), true},
+      {kCreateShortcutAction, true, {change(LinkEffect::Unchanged)}, true},
+      {kRemoveShortcutAction, true, {change(LinkEffect::Deleted)}, true},
+      {kRemoveShortcutAction, false, with(change(LinkEffect::Deleted), removed), false},
+  };
+  for (const auto& c : cases) {
+    ChangeRecordingReports reports;
+    ShortcutActionInputs inputs;
+    inputs.action = c.action;
+    inputs.definition = definition.get();
+    inputs.shortcutName = "Editor";
+    inputs.destination = kDesktop;
+    inputs.machine = "XP01";
+    inputs.domain = "CORP";
+    inputs.dryRun = c.dryRun;
+    std::string reason = "No Error";
+    RunShortcutAction(platform_, inputs, reports, reason);
+    EXPECT_EQ(reports.lines, c.expected) << c.action << " dry " << c.dryRun;
+    EXPECT_EQ(fs::exists(OnDesktop("Notepad.lnk")), c.existsAfter) << c.action;
+    EXPECT_EQ(reason, c.expected.back().starts_with("failed|")
+                          ? "Failed to Remove Shortcut - Editor"
+                          : "No Error")
+        << c.action;
+  }
 }
 
 }  // namespace

@@ -114,13 +114,37 @@ TEST_F(DeploymentVariablesTest, AFailingLookupTakesTheAlternativeOrTheFallback) 
   faulty_->failingValue = "Common Favorites";
   v = ResolveDeploymentVariables(platform_, "W2K01", false, "W2K");
   EXPECT_EQ(v.commonFavorites, "\\\\W2K01\\C$");
+}
 
-  // Outside the rules: the whole pass fails, and so does the retry here.
+TEST_F(DeploymentVariablesTest, ADriveReadThatFailsCallsForTheRetryWhichStillGivesEveryVariable) {
+  // The install drive is read before the rules: its failure fails the first pass as a whole.
+  // The retry reads it inside the rules, so the same failure costs only the values that need it.
   faulty_->failingValue = "SystemRoot";
   bool usedRetry = false;
-  EXPECT_THROW(ResolveDeploymentVariablesWithRetry(platform_, "XP01", true, "XP", usedRetry),
-               std::runtime_error);
+  DeploymentVariables v;
+  ASSERT_NO_THROW(
+      v = ResolveDeploymentVariablesWithRetry(platform_, "XP01", true, "XP", usedRetry));
   EXPECT_TRUE(usedRetry);
+  EXPECT_EQ(v.installDrive, "");
+  ExpectVariables(
+      v, {
+             {"%rootdir%", "\\\\XP01\\C$"},
+             {"%windir%", "\\\\XP01\\C$\\WINDOWS"},
+             {"%desktopdirectory%", "\\\\XP01\\C$\\Documents and Settings\\jsmith.CORP\\Desktop"},
+         });
+
+  faulty_->failingValue.clear();
+  v = ResolveDeploymentVariablesWithRetry(platform_, "XP01", true, "XP", usedRetry);
+  EXPECT_FALSE(usedRetry);
+}
+
+TEST_F(DeploymentVariablesTest, AnUnknownInstallDriveLeavesTheRootShareWithoutItsLetter) {
+  // No Windows folder is found, so no drive: the share keeps its form without the letter.
+  SetText("XP01", "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot", "");
+  const DeploymentVariables empty = ResolveDeploymentVariables(platform_, "XP01", true, "XP");
+  EXPECT_EQ(empty.installDrive, "");
+  EXPECT_EQ(empty.rootDir, "\\\\XP01\\$");
+  EXPECT_EQ(DestinationFolder("rsfRecent", empty), "\\\\XP01\\$");
 }
 
 TEST_F(DeploymentVariablesTest, InstallerUserDataSid) {
@@ -128,23 +152,6 @@ TEST_F(DeploymentVariablesTest, InstallerUserDataSid) {
   SetText("XP01", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-21-9",
           "x", "y");
   EXPECT_EQ(GetInstallerUserDataSid(platform_, "XP01"), "S-1-5-21-9");
-}
-
-TEST_F(DeploymentVariablesTest, ReportOnlyValuesOfALoggedOnUser) {
-  const auto values = ReportOnlyValues(platform_, "XP01", true);
-  const auto value = [&](const std::string& name) {
-    for (const auto& [n, v] : values)
-      if (n == name) return v;
-    ADD_FAILURE() << name;
-    return std::string();
-  };
-  EXPECT_EQ(value("%windowsfolder%"), "WINDOWS");
-  EXPECT_EQ(value("%profilerootpart%"), "Documents and Settings");
-  EXPECT_EQ(value("%installdrive%"), "C:");
-  EXPECT_EQ(value("%username%"), "jsmith");
-  EXPECT_EQ(value("%UserDomain%"), "CORP");
-  EXPECT_EQ(value("%ZekGetUserName%"), "jsmith.CORP");
-  EXPECT_EQ(value("%ZekGetAllUsersPartName%"), "All Users");
 }
 
 TEST_F(DeploymentVariablesTest, EveryDestinationNameLeadsIntoTheMachinesShare) {

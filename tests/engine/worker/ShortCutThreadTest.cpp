@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adminlib/ProgramLog.h"
 #include "definitions/DemoDefinition.h"
 #include "platform/Platform.h"
 #include "platform/lab/Lab.h"
@@ -47,6 +48,22 @@ class ShortCutThreadTest : public ::testing::Test {
   void SetUp() override {
     labFolder_ = lw::test::CopyFixture("lab-basic", temp_.path());
     recorder_->definition = definitions::DemoNormalDefinitionRecord();
+  }
+
+  /// Starts over on a fresh copy of the fixture lab, with a fresh recorder.
+  void FreshLab() {
+    platform_.reset();
+    const auto folder = temp_.path() / std::to_string(++copies_);
+    std::filesystem::create_directories(folder);
+    labFolder_ = lw::test::CopyFixture("lab-basic", folder);
+    recorder_ = std::make_shared<WorkerRecorder>();
+    recorder_->definition = definitions::DemoNormalDefinitionRecord();
+  }
+
+  /// Adds members (JSON text) to a machine of lab.json before the platform is made.
+  void AddToMachine(const std::string& machine, const std::string& members) {
+    const std::string anchor = "\"name\": \"" + machine + "\",";
+    EditLab(anchor, anchor + " " + members + ",");
   }
 
   /// Edits lab.json before the platform is made (a text replacement that must match once).
@@ -103,6 +120,7 @@ class ShortCutThreadTest : public ::testing::Test {
   }
 
   lw::test::TempDir temp_;
+  int copies_ = 0;
   std::filesystem::path labFolder_;
   std::shared_ptr<platform::Platform> platform_;
   std::shared_ptr<WorkerRecorder> recorder_ = std::make_shared<WorkerRecorder>();
@@ -284,8 +302,18 @@ TEST_F(ShortCutThreadTest, AnUnexpectedFailureIsRecordedAndTheClosingStepsStillR
   recorder_->throwOnCredentialLookup = true;
   // A session left from elsewhere must still be cancelled by the closing steps.
   ASSERT_EQ(Lab().OpenSession("LOCKED01", "LOCKED01\\Administrator", &kLockedPassword), 0u);
+  const auto log = temp_.path() / "run.Log";
+  adminlib::InstallProgramLog(Platform(), log.string());
   Run(Order("LOCKED01", kCreate));
+  adminlib::UninstallProgramLog();
 
+  // The row reads like every abort; the exception's own text goes to the log.
+  EXPECT_EQ(recorder_->Lines("row"),
+            std::vector<std::string>{
+                "row|LOCKED01|Processing stopped by an unexpected error|Operation Aborted"});
+  ASSERT_TRUE(std::filesystem::exists(log));
+  EXPECT_NE(lw::test::ReadText(log).find("the credentials table has no Domain"), std::string::npos)
+      << lw::test::ReadText(log);
   EXPECT_EQ(recorder_->Lines("failed"),
             std::vector<std::string>{"failed|Microsoft Windows Network|CORP|LOCKED01|Processing "
                                      "stopped by an unexpected error|CREATESHORTCUT"});
@@ -304,6 +332,131 @@ TEST_F(ShortCutThreadTest, ALogonQueryThatFailsTwiceIsRecordedAsAFailure) {
       std::vector<std::string>{"row|XP01|Failed to Query Interactive Logon|Operation Aborted"});
   EXPECT_EQ(recorder_->Lines("multi"),
             std::vector<std::string>{"multi|CORP|XP01|1|Failed to Query Interactive Logon"});
+}
+
+TEST_F(ShortCutThreadTest, EachStepThatFailsOnTheMachineReportsItsOwnTexts) {
+  struct Case {
+    const char* machine;
+    const char* faults;  // members added to the machine in lab.json
+    bool checkService = false;
+    bool domainCheckFromWorkgroup = false;
+    std::vector<std::string> rows;
+    std::vector<std::string> failed;
+  };
+  const std::string aborted = "|Operation Aborted";
+  const std::string failed = "failed|Microsoft Windows Network|CORP|";
+  const std::string created = "Creating Shortcut|Notepad Link";
+  const std::string hiveLoaded =
+      "No Interactive Logon - Loading last logged in user registry hive before processing";
+  const Case cases[] = {
+      {"XP01",
+       R"("faults": {"calls": [{"call": "QueryStatus", "raise": true}]})",
+       false,
+       false,
+       {"row|XP01|" + created},
+       {failed + "XP01|Failed to start Remote Registry service|CREATESHORTCUT"}},
+      // The service is started but still starting when it is checked.
+      {"XP01",
+       R"("services": {"RemoteRegistry": {"state": "stopped", "startDelayMs": 600000}})",
+       true,
+       false,
+       {"row|XP01|Remote Registry Service not Started" + aborted},
+       {failed + "XP01|Remote Registry Service not Started|CREATESHORTCUT"}},
+      {"XP01",
+       R"("faults": {"calls": [{"call": "QueryStatus", "after": 1, "raise": true}]})",
+       true,
+       false,
+       {"row|XP01|Cannot Query Remote Registry Service is Started" + aborted},
+       {failed + "XP01|Remote Registry Service not Started|CREATESHORTCUT"}},
+      {"XP01",
+       R"("faults": {"calls": [{"call": "ConnectRegistry", "raise": true}]})",
+       false,
+       false,
+       {"row|XP01|Cannot Query Administrator Rights Check to Remote Registry" + aborted},
+       {failed + "XP01|Cannot Connect to Remote Registry Service|CREATESHORTCUT"}},
+      {"XP01",
+       R"("faults": {"calls": [{"call": "QueryPrimaryDomain", "raise": true}]})",
+       false,
+       true,
+       {"row|XP01|Failed to Query Machine is Part of a Domain" + aborted},
+       {failed + "XP01|Failed to Query Machine is Part of a Domain|CREATESHORTCUT"}},
+      // The logon query found the user; the user step asks the machine's context, not the
+      // machine, so a name that could no longer be read afterwards changes nothing.
+      {"XP01",
+       R"("faults": {"calls": [{"call": "QueryValue", "name": "DefaultUserName", "after": 1,
+                                 "error": 2}]})",
+       false,
+       false,
+       {"row|XP01|" + created},
+       {}},
+      {"VISTA01",
+       R"("faults": {"calls": [{"call": "LoadKey", "raise": true}]})",
+       false,
+       false,
+       {"row|VISTA01|Cannot Load Profile Image to Registry Hive" + aborted},
+       {failed + "VISTA01|Cannot Load Profile Image to Registry Hive|CREATESHORTCUT"}},
+      // The version cannot be read either time the logon query asks (is it Vista? is it NT 4?);
+      // a failed call is not kept, so the operating-system step asks again, and that raises.
+      {"XP01",
+       R"("faults": {"calls": [{"call": "QueryValue", "name": "CurrentVersion", "times": 2,
+                                 "error": 1726},
+                                {"call": "QueryValue", "name": "CurrentVersion", "raise": true}]})",
+       false,
+       false,
+       {"row|XP01|Failed to Query Installed OS" + aborted},
+       {failed + "XP01|Failed to Query Installed OS|CREATESHORTCUT"}},
+      // The install drive cannot be read once: the first pass fails, the retry serves.
+      {"XP01",
+       R"("faults": {"calls": [{"call": "QueryValue", "name": "SystemRoot", "times": 1,
+                                 "raise": true}]})",
+       false,
+       false,
+       {"row|XP01|Deployment Variables used from Local Computer|OK", "row|XP01|" + created},
+       {}},
+      // The machine refuses to unload the last user's hive: it stays loaded there.
+      {"VISTA01",
+       R"("faults": {"calls": [{"call": "UnLoadKey", "error": 5}]})",
+       false,
+       false,
+       {"row|VISTA01|" + hiveLoaded + aborted, "row|VISTA01|" + created,
+        "row|VISTA01|Cannot Unload Last User Registry Hive|Access is denied."},
+       {failed +
+        "VISTA01|Cannot Unload Last User Registry Hive - Access is denied.|CREATESHORTCUT"}},
+      {"VISTA01",
+       R"("faults": {"calls": [{"call": "UnLoadKey", "raise": true}]})",
+       false,
+       false,
+       {"row|VISTA01|" + hiveLoaded + aborted, "row|VISTA01|" + created,
+        "row|VISTA01|Cannot Unload Last User Registry Hive|UnLoadKey raised on VISTA01 (a fault "
+        "of the lab)"},
+       {failed + "VISTA01|Cannot Unload Last User Registry Hive - UnLoadKey raised on VISTA01 (a "
+                 "fault of the lab)|CREATESHORTCUT"}},
+      // The closing steps go on past a cancel that raises.
+      {"XP01",
+       R"("faults": {"calls": [{"call": "CancelConnection", "raise": true}]})",
+       false,
+       false,
+       {"row|XP01|" + created},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.faults);
+    FreshLab();
+    AddToMachine(c.machine, c.faults);
+    if (c.domainCheckFromWorkgroup)
+      EditLab(R"("name": "ADMINPC",
+      "domain": "CORP")",
+              R"("name": "ADMINPC",
+      "domain": "WORKGROUP")");
+    WorkerSettings settings;
+    settings.checkForRRSRunning = c.checkService;
+    settings.enableWorkDomainCheck = c.domainCheckFromWorkgroup;
+    ASSERT_NO_THROW(Run(Order(c.machine, kCreate, settings)));
+    EXPECT_EQ(recorder_->Lines("row"), c.rows);
+    EXPECT_EQ(recorder_->Lines("failed"), c.failed);
+    EXPECT_EQ(recorder_->Lines("processed"),
+              std::vector<std::string>{"processed|" + std::string(c.machine)});
+  }
 }
 
 }  // namespace

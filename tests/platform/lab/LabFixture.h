@@ -5,9 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/HostFacilities.h"
 #include "platform/lab/Lab.h"
-#include "platform/posix/PosixFiles.h"
-#include "platform/posix/PosixSystem.h"
 #include "tests/support/TestSupport.h"
 
 namespace lw::platform::lab {
@@ -23,9 +22,8 @@ class LabFixture : public ::testing::Test {
   void Reload() {
     lab = Lab::Load(folder);
     registry = lab->CreateRegistry();
-    files = lab->CreateFiles(std::make_shared<posix::PosixFiles>());
-    system =
-        lab->CreateSystem(std::make_shared<posix::PosixSystem>(std::vector<std::string>{"lw"}));
+    files = lab->CreateFiles(CreateHostFiles());
+    system = lab->CreateSystem(CreateHostSystem({"lw"}));
     security = lab->CreateSecurity();
     services = lab->CreateServices();
     network = lab->CreateNetwork();

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "tests/platform/lab/LabFixture.h"
 
 namespace lw::platform::lab {
@@ -195,6 +197,125 @@ TEST_F(LabRegistryTest, CallsCostWhatTheirTransportDoes) {
   EXPECT_EQ(count(calls::kFileAttributes), 1u);
   EXPECT_EQ(count(calls::kFileCreate) + count(calls::kFileWrite) + count(calls::kFileClose), 3u);
   EXPECT_EQ(lab->Counts("XP01").Total(), 5u + names.size() + 1 + 1 + 3 + count(calls::kFileFlush));
+}
+
+TEST_F(LabRegistryTest, HandlesAllowOnlyTheirAccessAndPathsNameKeysOnly) {
+  HKey root = kNoKey;
+  ASSERT_EQ(Connect("XP01", kHKeyLocalMachine, &root), kErrorSuccess);
+  const RegData text{RegType::Sz, {'x', 0}};
+  // Each call on a key opened with the given access, below SOFTWARE.
+  const struct {
+    const char* what;
+    std::uint32_t access;
+    std::function<WinError(HKey)> call;
+    WinError expected;
+  } cases[] = {
+      {"write through read", kKeyRead, [&](HKey k) { return registry->SetValue(k, "v", text); },
+       kErrorAccessDenied},
+      {"delete value through read", kKeyRead, [&](HKey k) { return registry->DeleteValue(k, "v"); },
+       kErrorAccessDenied},
+      {"new subkey through read", kKeyRead,
+       [&](HKey k) {
+         HKey sub = kNoKey;
+         const WinError error =
+             registry->CreateKey(k, "Fresh", kKeyAllAccess, nullptr, &sub, nullptr);
+         registry->CloseKey(sub);
+         return error;
+       },
+       kErrorAccessDenied},
+      {"read through set-value only", kKeySetValue,
+       [&](HKey k) {
+         RegData data;
+         return registry->QueryValue(k, "v", &data);
+       },
+       kErrorAccessDenied},
+      {"enumerate through query only", kKeyQueryValue,
+       [&](HKey k) {
+         std::vector<std::string> names;
+         return registry->EnumKeys(k, &names);
+       },
+       kErrorAccessDenied},
+      {"write through read-write", kKeyReadWrite,
+       [&](HKey k) { return registry->SetValue(k, "v", text); }, kErrorSuccess},
+      {"open with a doubled backslash", kKeyRead,
+       [&](HKey k) {
+         HKey sub = kNoKey;
+         return registry->OpenKey(k, "Microsoft\\\\Windows", kKeyRead, &sub);
+       },
+       kErrorBadPathname},
+      {"open through ..", kKeyRead,
+       [&](HKey k) {
+         HKey sub = kNoKey;
+         return registry->OpenKey(k, "Microsoft\\..\\Microsoft", kKeyRead, &sub);
+       },
+       kErrorBadPathname},
+      {"create ..", kKeyAllAccess,
+       [&](HKey k) {
+         HKey sub = kNoKey;
+         return registry->CreateKey(k, "..\\SYSTEM\\Planted", kKeyAllAccess, nullptr, &sub,
+                                    nullptr);
+       },
+       kErrorBadPathname},
+      {"delete with a doubled backslash", kKeyAllAccess,
+       [&](HKey k) { return registry->DeleteKey(k, "Microsoft\\\\Windows"); }, kErrorBadPathname},
+      {"a slash belongs to the name", kKeyRead,
+       [&](HKey k) {
+         HKey sub = kNoKey;
+         return registry->OpenKey(k, "Microsoft/Windows", kKeyRead, &sub);
+       },
+       kErrorFileNotFound},
+  };
+  for (const auto& c : cases) {
+    HKey key = kNoKey;
+    ASSERT_EQ(registry->OpenKey(root, "SOFTWARE", c.access, &key), kErrorSuccess) << c.what;
+    EXPECT_EQ(c.call(key), c.expected) << c.what;
+    registry->CloseKey(key);
+  }
+  EXPECT_EQ(ReadString(root, "SYSTEM\\Planted", ""), "");
+  HKey planted = kNoKey;
+  EXPECT_EQ(registry->OpenKey(root, "SYSTEM\\Planted", kKeyRead, &planted), kErrorFileNotFound);
+  registry->CloseKey(root);
+}
+
+TEST_F(LabRegistryTest, AHiveWithAKeyOpenInsideCannotBeUnloaded) {
+  HKey users = kNoKey, inside = kNoKey;
+  ASSERT_EQ(Connect("VISTA01", kHKeyUsers, &users), kErrorSuccess);
+  ASSERT_EQ(registry->LoadKey(users, kMbrownSid, "C:\\Users\\mbrown\\NTUSER.DAT"), kErrorSuccess);
+  ASSERT_EQ(registry->OpenKey(users, std::string(kMbrownSid) + "\\Software", kKeyRead, &inside),
+            kErrorSuccess);
+  HKey deeper = kNoKey;
+  ASSERT_EQ(registry->OpenKey(inside, "Microsoft", kKeyRead, &deeper), kErrorSuccess);
+  registry->CloseKey(inside);
+  EXPECT_EQ(registry->UnLoadKey(users, kMbrownSid), kErrorAccessDenied);  // "deeper" is open
+  registry->CloseKey(deeper);
+  EXPECT_EQ(registry->UnLoadKey(users, kMbrownSid), kErrorSuccess);
+  registry->CloseKey(users);
+}
+
+TEST_F(LabRegistryTest, CallFaultsAnswerTheirErrorOrRaiseForTheirCallsOnly) {
+  ChangeMachine("XP01", R"("faults": {"calls": [
+      {"call": "QueryValue", "name": "SystemRoot", "after": 1, "times": 2, "error": 1117},
+      {"call": "EnumKeys", "raise": true}]})");
+  HKey root = kNoKey;
+  ASSERT_EQ(Connect("XP01", kHKeyLocalMachine, &root), kErrorSuccess);
+  const char* key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+  EXPECT_EQ(ReadString(root, key, "CurrentVersion"), "5.1");  // another name passes
+  const std::vector<std::string> reads = {
+      ReadString(root, key, "SystemRoot"), ReadString(root, key, "systemroot"),
+      ReadString(root, key, "SystemRoot"), ReadString(root, key, "SystemRoot")};
+  EXPECT_EQ(reads, (std::vector<std::string>{"C:\\WINDOWS", "", "", "C:\\WINDOWS"}));
+  std::vector<std::string> names;
+  EXPECT_THROW(registry->EnumKeys(root, &names), LabFault);
+  registry->CloseKey(root);
+  // Other machines know nothing of XP01's faults.
+  ASSERT_EQ(Connect("W2K01", kHKeyLocalMachine, &root), kErrorSuccess);
+  EXPECT_EQ(registry->EnumKeys(root, &names), kErrorSuccess);
+  registry->CloseKey(root);
+
+  // A fault on a call the lab does not know is a mistake in lab.json.
+  EXPECT_THROW(
+      ChangeMachine("W2K01", R"("faults": {"calls": [{"call": "Frobnicate", "error": 5}]})"),
+      LabError);
 }
 
 }  // namespace

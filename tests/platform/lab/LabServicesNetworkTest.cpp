@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include "tests/platform/lab/LabFixture.h"
 
 namespace lw::platform::lab {
@@ -72,7 +75,7 @@ TEST_F(LabServicesNetworkTest, BrowseListWalksProvidersDomainsAndMachines) {
     EnumHandle handle = 0;
     EXPECT_EQ(network->OpenEnum(container, &handle), kErrorSuccess);
     std::vector<NetResource> entries;
-    while (network->EnumResource(handle, 3, &entries) == kErrorSuccess) {
+    while (network->EnumResource(handle, 3, 32000, &entries) == kErrorSuccess) {
     }
     network->CloseEnum(handle);
     return entries;
@@ -84,7 +87,7 @@ TEST_F(LabServicesNetworkTest, BrowseListWalksProvidersDomainsAndMachines) {
   ASSERT_EQ(domains.size(), 2u);
   EXPECT_EQ(domains[0].remoteName, "CORP");
   const auto machines = walk(&domains[0]);
-  ASSERT_EQ(machines.size(), 8u);
+  ASSERT_EQ(machines.size(), 9u);
   EXPECT_EQ(machines[1].remoteName, "\\\\XP01");
   EXPECT_EQ(machines[1].comment, "Accounting desk");
   EXPECT_EQ(machines[1].displayType, kResourceDisplayTypeServer);
@@ -106,9 +109,12 @@ TEST_F(LabServicesNetworkTest, ManagementCallsAnswerForTheAskedServer) {
 
   std::vector<std::string> groups;
   std::uint32_t total = 0;
-  ASSERT_EQ(netApi->UserGetGroups("DC01", "mbrown", &groups, &total), kErrorBadNetPath);
-  ASSERT_EQ(netApi->UserGetGroups("XP01", "CORP\\mbrown", &groups, &total), kErrorSuccess);
+  // Global groups come from the server that keeps the account: the controller for the domain's.
+  ASSERT_EQ(netApi->UserGetGroups("DC01", "mbrown", &groups, &total), kErrorSuccess);
   EXPECT_EQ(groups, (std::vector<std::string>{"Domain Users", "Helpdesk"}));
+  EXPECT_EQ(netApi->UserGetGroups("XP01", "CORP\\mbrown", &groups, &total), kNerrUserNotFound);
+  EXPECT_EQ(netApi->UserGetGroups("XP01", "mbrown", &groups, &total), kNerrUserNotFound);
+  EXPECT_EQ(netApi->UserGetGroups("XP01", "Administrator", &groups, &total), kErrorSuccess);
   ASSERT_EQ(netApi->UserGetLocalGroups("LOCKED01", "CORP\\Workstation Admins", &groups, &total),
             kNerrUserNotFound);  // a group is no user
   ASSERT_EQ(netApi->UserGetLocalGroups("XP01", "Administrator", &groups, &total), kErrorSuccess);
@@ -123,6 +129,67 @@ TEST_F(LabServicesNetworkTest, ManagementCallsAnswerForTheAskedServer) {
   std::string text;
   ASSERT_TRUE(netApi->NetMessageText(2221, &text));
   EXPECT_EQ(text, "The user name could not be found.\r\n");
+}
+
+TEST_F(LabServicesNetworkTest, NT4HasNoRemoteRegistryServiceYetServesItsRegistry) {
+  ScHandle manager = kNoScHandle, service = kNoScHandle;
+  ASSERT_EQ(services->OpenManager("NT4SRV", kScManagerAllAccess, &manager), kErrorSuccess);
+  EXPECT_EQ(services->OpenService(manager, "RemoteRegistry", kServiceAllAccess, &service),
+            kErrorServiceDoesNotExist);
+  services->Close(manager);
+  HKey root = kNoKey;
+  EXPECT_EQ(registry->ConnectRegistry("NT4SRV", kHKeyLocalMachine, &root), kErrorSuccess);
+  registry->CloseKey(root);
+}
+
+TEST_F(LabServicesNetworkTest, AStartedServiceIsPendingForItsStartDelay) {
+  ChangeMachine("W2K01",
+                R"("services": {"RemoteRegistry": {"state": "stopped", "startDelayMs": 300}})");
+  ScHandle manager = kNoScHandle, service = kNoScHandle;
+  ASSERT_EQ(services->OpenManager("W2K01", kScManagerAllAccess, &manager), kErrorSuccess);
+  ASSERT_EQ(services->OpenService(manager, "RemoteRegistry", kServiceAllAccess, &service),
+            kErrorSuccess);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(services->Start(service), kErrorSuccess);
+  HKey root = kNoKey;
+  const WinError whilePending = registry->ConnectRegistry("W2K01", kHKeyLocalMachine, &root);
+  const ServiceState pending = StateOf(*services, "W2K01");
+  const WinError startAgain = services->Start(service);
+  if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(250)) {
+    EXPECT_EQ(pending, ServiceState::StartPending);
+    EXPECT_EQ(whilePending, kErrorBadNetPath);
+    EXPECT_EQ(startAgain, kErrorServiceAlreadyRunning);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  EXPECT_EQ(StateOf(*services, "W2K01"), ServiceState::Running);
+  EXPECT_EQ(registry->ConnectRegistry("W2K01", kHKeyLocalMachine, &root), kErrorSuccess);
+  registry->CloseKey(root);
+  services->Close(service);
+  services->Close(manager);
+}
+
+TEST_F(LabServicesNetworkTest, ARegistryConnectionLeavesASessionThatBlocksOtherCredentials) {
+  const std::string password = "L0cal!";
+  const std::string user = "LOCKED01\\Administrator";
+  // Refused, but the connection reached the server and left a session under the identity.
+  HKey root = kNoKey;
+  ASSERT_EQ(registry->ConnectRegistry("LOCKED01", kHKeyLocalMachine, &root), kErrorAccessDenied);
+  EXPECT_EQ(network->AddConnection("\\\\LOCKED01", &password, user, 0),
+            kErrorSessionCredentialConflict);
+  // No connection of WNetAddConnection2's to cancel: the session stays.
+  EXPECT_EQ(network->CancelConnection("\\\\LOCKED01", 0, true), kErrorNotConnected);
+  EXPECT_EQ(network->AddConnection("\\\\LOCKED01", &password, user, 0),
+            kErrorSessionCredentialConflict);
+  // The same user may connect; a machine that was not reached keeps no session.
+  EXPECT_EQ(network->AddConnection("\\\\LOCKED01", nullptr, "", 0), kErrorSuccess);
+  EXPECT_EQ(registry->ConnectRegistry("OFFLINE01", kHKeyLocalMachine, &root), kErrorBadNetPath);
+  EXPECT_EQ(network->AddConnection("\\\\OFFLINE01", &password, user, 0), kErrorBadNetPath);
+
+  // The other way round the credentials serve, and the registry connection uses their session.
+  const std::string mbrown = "winter";
+  ASSERT_EQ(network->AddConnection("\\\\W2K01", &mbrown, "CORP\\mbrown", 0), kErrorSuccess);
+  EXPECT_EQ(registry->ConnectRegistry("W2K01", kHKeyLocalMachine, &root), kErrorAccessDenied);
+  EXPECT_EQ(network->CancelConnection("\\\\W2K01", 0, true), kErrorSuccess);
 }
 
 }  // namespace

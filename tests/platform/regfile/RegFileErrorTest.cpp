@@ -77,6 +77,30 @@ TEST(RegFileReader, MalformedFilesNameTheLineAndTheFault) {
   }
 }
 
+std::string NestedKey(std::size_t depth) {
+  std::string path = "HKEY_LOCAL_MACHINE";
+  for (std::size_t level = 1; level < depth; ++level)
+    path += "\\K";
+  return "[" + path + "]\n";
+}
+
+// Windows keeps keys at most 512 levels deep; a deeper key in a file is refused before any walk
+// of the tree could exhaust the stack.
+TEST(RegFileReader, KeysNestedBeyondTheRegistryLimitAreRefused) {
+  const RegDocument deepest = ParseRegFile(ToBytes(kHeader + NestedKey(512) + "\"v\"=dword:1\n"));
+  EXPECT_EQ(ParseRegFile(WriteRegFile(deepest)).root->subKeys().size(), 1u);
+
+  for (const std::size_t depth : {513u, 40'000u}) {
+    try {
+      ParseRegFile(ToBytes(kHeader + kKey + NestedKey(depth)));
+      ADD_FAILURE() << "accepted " << depth << " levels";
+    } catch (const RegFileError& error) {
+      EXPECT_EQ(std::string(error.what()), "line 4: the key is nested " + std::to_string(depth) +
+                                               " levels deep; the registry allows at most 512");
+    }
+  }
+}
+
 TEST(RegFileReader, TruncatedUtf16FileNamesItsLastLine) {
   std::vector<std::uint8_t> bytes = {0xFF, 0xFE};
   for (const char c : std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]")) {

@@ -70,5 +70,39 @@ TEST(GeneratedLabRuns, EveryMachineAnswersAsLabJsonSays) {
   EXPECT_GT(withUser, 10);
 }
 
+// The machine details read five WMI classes; every machine the generator gives WMI answers them.
+TEST(GeneratedLabRuns, MachinesWithWmiAnswerTheDetailQueries) {
+  test::TempDir temp;
+  LabSettings settings;
+  settings.machines = 40;
+  settings.seed = 5;
+  settings.timeScale = 0;
+  GenerateLab(settings, temp.path() / "lab");
+  const auto lab = platform::lab::Lab::Load(temp.path() / "lab");
+  auto wmi = lab->CreateWmi();
+  const std::pair<const char*, const char*> queries[] = {
+      {"Select * from Win32_BIOS where PrimaryBIOS = true", "SerialNumber"},
+      {"Select * from Win32_DesktopMonitor", "MonitorType"},
+      {"Select * from Win32_ComputerSystem", "TotalPhysicalMemory"},
+      {"Select * from Win32_ComputerSystemProduct", "Vendor"},
+      {"SELECT * FROM Win32_NetworkAdapter WHERE AdapterType = 'Ethernet 802.3' ", "MACAddress"},
+  };
+  int answered = 0;
+  for (const auto& machine : lab->config().machines) {
+    const bool reachable = machine.ping && !machine.faults.refuseAfterCalls &&
+                           !machine.faults.offlineAfterCalls &&
+                           lab->accounts().IsAdministrator(machine, lab->IdentityAccount());
+    if (!machine.wmi || !reachable) continue;
+    ++answered;
+    for (const auto& [query, property] : queries) {
+      const platform::WmiResult result = wmi->QueryFirst(machine.name, query);
+      ASSERT_EQ(result.status, platform::WmiStatus::Row) << machine.name << ": " << query;
+      ASSERT_NE(result.Property(property), nullptr) << machine.name << ": " << query;
+      EXPECT_NE(*result.Property(property), "") << machine.name << ": " << query;
+    }
+  }
+  EXPECT_GT(answered, 5);
+}
+
 }  // namespace
 }  // namespace lw::labgen

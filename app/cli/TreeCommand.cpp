@@ -1,0 +1,67 @@
+#include "app/cli/TreeCommand.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+#include "discovery/tree/TreeBuilder.h"
+#include "discovery/tree/TreeCommands.h"
+#include "discovery/tree/TreeText.h"
+
+namespace lw::app::cli {
+namespace {
+
+using discovery::MachineTree;
+using discovery::NodeId;
+
+nlohmann::ordered_json NodeJson(const MachineTree& tree, NodeId id) {
+  const discovery::TreeNode& node = tree.Node(id);
+  nlohmann::ordered_json json{{"caption", node.caption},
+                              {"kind", discovery::NodeKindName(node.image)}};
+  if (!node.value.empty() || node.image == discovery::kImageDetail) json["value"] = node.value;
+  if (discovery::IsMachineImage(node.image)) {
+    json["id"] = node.recordId;
+    json["red"] = node.image == discovery::kImageRedMachine;
+  }
+  if (!tree.Children(id).empty()) {
+    nlohmann::ordered_json children = nlohmann::ordered_json::array();
+    for (const NodeId child : tree.Children(id))
+      children.push_back(NodeJson(tree, child));
+    json["children"] = std::move(children);
+  }
+  return json;
+}
+
+}  // namespace
+
+void LoadMachineFile(discovery::MachineTable& table, const std::string& file) {
+  try {
+    const auto guard = table.Guard();
+    table.Load(file, false);
+  } catch (const discovery::MachineFileError& error) {
+    throw UsageError(error.what());
+  }
+}
+
+int PrintMachineTree(CliContext& context, const TreeOptions& options) {
+  discovery::MachineTable table;
+  LoadMachineFile(table, options.file);
+  MachineTree tree;
+  discovery::BuildTree(table, tree, {});
+  if (!context.global.json) {
+    context.out << discovery::TreeAsText(tree) << discovery::MachinesStatusText(table.Count())
+                << '\n';
+    return kExitSuccess;
+  }
+  nlohmann::ordered_json roots = nlohmann::ordered_json::array();
+  for (const NodeId root : tree.Roots())
+    roots.push_back(NodeJson(tree, root));
+  context.out << nlohmann::ordered_json{{"file", options.file},
+                                        {"machines", table.Count()},
+                                        {"tree", std::move(roots)}}
+                     .dump(2)
+              << '\n';
+  return kExitSuccess;
+}
+
+}  // namespace lw::app::cli

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "tables/Table.h"
+
+// The machine tree's file: which file the table came from, loading and saving it, and what
+// closing the program does with it. No user interface.
+namespace lw::app::ui {
+
+class MachineFile {
+ public:
+  MachineFile(tables::Table& table, std::filesystem::path defaultFile);
+
+  /// The file the table was last loaded from or saved to; the default file until then.
+  const std::filesystem::path& fileName() const { return fileName_; }
+  const std::filesystem::path& defaultFile() const { return defaultFile_; }
+  /// The table holds another file's machines than the default file's.
+  bool FromOtherFile() const;
+
+  /// Replace empties the table first; on any error the table is left as it was and the text
+  /// says which file failed and why (empty on success).
+  std::string Load(const std::filesystem::path& file, tables::LoadMode mode);
+  /// Writes through a temporary file; the old file stays on error.
+  std::string Save(const std::filesystem::path& file);
+
+ private:
+  tables::Table& table_;
+  std::filesystem::path defaultFile_;
+  std::filesystem::path fileName_;
+};
+
+enum class CloseSave {
+  Nothing,  // a start-up file is configured, or the tree is empty
+  Save,     // write the tree to the default file
+  Ask,      // the tree holds another file's machines: ask before replacing the default file
+};
+
+/// What closing does with the machine tree.
+CloseSave MachineFileCloseAction(const std::string& startupFileSetting, std::size_t records,
+                                 bool fromOtherFile);
+
+/// The question asked before the default file is replaced by another file's machines.
+std::string ReplaceDefaultFileQuestion(const std::filesystem::path& loadedFrom,
+                                       const std::filesystem::path& defaultFile);
+
+}  // namespace lw::app::ui

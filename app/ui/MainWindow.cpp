@@ -1,0 +1,325 @@
+#include "app/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <exception>
+#include <stdexcept>
+
+#include "adminlib/MessageDialogs.h"
+#include "app/queue/MachineQueueRules.h"
+#include "app/results/RunTables.h"
+#include "app/ui/MachineFileSchema.h"
+#include "app/ui/QueuePage.h"
+#include "app/ui/ResultsPage.h"
+#include "app/ui/RunStatusView.h"
+#include "app/ui/StatusBars.h"
+#include "app/ui/TreePane.h"
+#include "app/ui/WindowPlacement.h"
+#include "app/ui/dialogs/ActiveMachinesDialog.h"
+#include "app/ui/dialogs/AddIpRangeDialog.h"
+#include "app/ui/dialogs/SettingsDialog.h"
+#include "engine/credentials/AltCredentials.h"
+#include "engine/credentials/AltCredentialsFile.h"
+#include "widgets/FileDialogs.h"
+
+namespace lw::app::ui {
+namespace {
+
+constexpr const char* kMachineFileFilter = "Network Machine List (*.nml)";
+
+}  // namespace
+
+MainWindow::MainWindow(ProgramContext context, QWidget* parent)
+    : QMainWindow(parent),
+      context_(std::move(context)),
+      machineData_(MachineDataFields()),
+      queue_(MachineQueueFields()),
+      statusQueue_(StatusQueueFields()),
+      failedComputers_(FailedComputersFields()),
+      altCredentials_(engine::AltCredentialFields()),
+      definitions_(context_.programFolder),
+      machineFile_(machineData_, context_.programFolder / kDefaultMachineFileName) {
+  setObjectName(QStringLiteral("TMainForm"));
+  setWindowTitle(QStringLiteral("Linkwright"));
+  setMinimumSize(819, 550);
+  resize(1000, 680);
+  const bool developer =
+      context_.platform->system && context_.platform->system->UserName() == kDeveloperAccountName;
+  menus_ = BuildMainMenus(*this, developer);
+  BuildLayout();
+  runView_ = std::make_unique<RunStatusView>(*bottomStatus_, [this] { UpdateActionStates(); });
+  run_ = std::make_unique<RunController>(
+      *context_.platform, RunTables{queue_, statusQueue_, failedComputers_, altCredentials_},
+      owner_, *runView_);
+  settingsDialog_ = new SettingsDialog(*context_.platform->preferences, this);
+  connect(settingsDialog_, &SettingsDialog::resultTabsChanged, resultsPage_,
+          &ResultsPage::ShowTabs);
+  addIpRange_ = new AddIpRangeDialog(queue_, this);
+  ConnectCommands();
+  ReadSettings();
+  // The credentials are read before the window shows, as their window is created at start.
+  const engine::AltCredentialsLoadResult credentials =
+      engine::LoadAltCredentials(*context_.platform, altCredentials_, context_.programFolder);
+  if (!credentials.warnings.empty())
+    bottomStatus_->message()->setText(QString::fromStdString(credentials.warnings.front()));
+  LoadWindowPlacement(*this, placementFile(), ScreenSize());
+  finishing_.setInterval(100);
+  connect(&finishing_, &QTimer::timeout, this, [this] {
+    if (run_->AbandonedWorkers() > 0) return;
+    finishing_.stop();
+    closeAllowed_ = true;
+    close();
+  });
+  UpdateActionStates();
+}
+
+MainWindow::~MainWindow() {
+  run_.reset();  // waits for every worker before the tables go
+  // The views observe the tables: they go before the tables do.
+  delete takeCentralWidget();
+}
+
+void MainWindow::BuildLayout() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(2, 2, 2, 0);
+  layout->setSpacing(2);
+  splitter_ = new QSplitter(Qt::Horizontal, central);
+  tree_ = new TreePane(machineData_, splitter_);
+  splitter_->addWidget(tree_);
+
+  auto* right = new QWidget(splitter_);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  rightPages_ = new QTabWidget(right);
+  rightPages_->setTabPosition(QTabWidget::South);
+  queuePage_ = new QueuePage(queue_, failedComputers_, rightPages_);
+  resultsPage_ = new ResultsPage(statusQueue_, rightPages_);
+  rightPages_->addTab(queuePage_, QStringLiteral("&Machine Queue"));
+  rightPages_->addTab(resultsPage_, QStringLiteral("&Results"));
+  rightLayout->addWidget(rightPages_, 1);
+  rightStatus_ = new RightStatusBar(right);
+  rightLayout->addWidget(rightStatus_);
+  splitter_->addWidget(right);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({295, 700});
+  layout->addWidget(splitter_, 1);
+  bottomStatus_ = new BottomStatusBar(central);
+  layout->addWidget(bottomStatus_);
+  setCentralWidget(central);
+  tree_->pages()->setCurrentIndex(0);
+  rightPages_->setCurrentWidget(queuePage_);
+  queuePage_->grid()->SetDragSource(tree_->view(), tree_->model());
+}
+
+void MainWindow::ConnectCommands() {
+  connect(menus_.exit, &QAction::triggered, this, &QWidget::close);
+  connect(menus_.manageSettings, &QAction::triggered, this, [this] { OpenSettings(false); });
+  connect(menus_.alwaysOnTop, &QAction::toggled, this, &MainWindow::ApplyAlwaysOnTop);
+  connect(menus_.openEnumFile, &QAction::triggered, this,
+          [this] { OpenEnumFile(tables::LoadMode::Replace); });
+  connect(menus_.mergeEnumFile, &QAction::triggered, this,
+          [this] { OpenEnumFile(tables::LoadMode::Append); });
+  connect(menus_.saveEnumFile, &QAction::triggered, this, [this] { SaveEnumFile(false); });
+  connect(menus_.saveEnumFileAs, &QAction::triggered, this, [this] { SaveEnumFile(true); });
+  connect(menus_.helpContents, &QAction::triggered, this,
+          [] { adminlib::ShowInformation("The online help is not part of this build."); });
+  connect(menus_.about, &QAction::triggered, this, [this] {
+    QMessageBox::about(this, QStringLiteral("About Linkwright"),
+                       QStringLiteral("<b>Linkwright</b><br>Creates and removes shortcuts on the "
+                                      "computers of a network.<br>(NT4, W2K, XP, VISTA)<br>"
+                                      "Version 2.0.30.5"));
+  });
+  connect(queuePage_, &QueuePage::countChanged, rightStatus_, &RightStatusBar::SetQueued);
+  connect(queuePage_, &QueuePage::addRangeRequested, this, &MainWindow::AddIpRange);
+  connect(queuePage_, &QueuePage::machinesDropped, this, &MainWindow::DropMachines);
+  connect(tree_, &TreePane::addActiveMachinesRequested, this, &MainWindow::AddActiveMachines);
+}
+
+void MainWindow::ReadSettings() {
+  const SettingsReadResult read = ReadProgramSettings(*context_.platform->preferences);
+  settingsDialog_->SetValues(read.settings);
+  maxWorkers_ = std::max(kMinThreads, settingsDialog_->Values().multiThreads);
+  if (!read.ok()) adminlib::ShowError(read.error);
+}
+
+ProgramSettings MainWindow::settings() const {
+  return settingsDialog_->Values();
+}
+
+QString MainWindow::placementFile() const {
+  return QString::fromStdString((context_.programFolder / "Settings.ini").string());
+}
+
+QSize MainWindow::ScreenSize() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->size() : QSize(1024, 768);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (afterShowPosted_) return;
+  afterShowPosted_ = true;
+  // Runs once the window is on screen and the events queued so far have run.
+  QMetaObject::invokeMethod(this, &MainWindow::AfterShow, Qt::QueuedConnection);
+}
+
+void MainWindow::AfterShow() {
+  const std::string startFile = settings().enumFileToLoad;
+  const std::filesystem::path machineFile =
+      startFile.empty() ? machineFile_.defaultFile() : std::filesystem::path(startFile);
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"progress", [this] { bottomStatus_->ResetProgress(true); }},
+      {"machine file",
+       [this, machineFile] {
+         if (!std::filesystem::exists(machineFile)) return;  // a first start has none yet
+         const std::string error = machineFile_.Load(machineFile, tables::LoadMode::Replace);
+         tree_->model()->Refresh();
+         if (!error.empty()) throw std::runtime_error(error);
+       }},
+      {"progress", [this] { bottomStatus_->ResetProgress(false); }},
+      {"shortcut definitions",
+       [this] {
+         const definitions::StoreResult loaded = definitions_.LoadShortcutDefinitions(true);
+         // Until definitions are first saved their files do not exist: no failure then.
+         if (!loaded && std::filesystem::exists(loaded.file))
+           throw std::runtime_error(loaded.file.string() + ": " + loaded.error);
+       }},
+      {"queue", [this] { queuePage_->RefreshCount(); }},
+  };
+  // Each step runs even when one before it failed; a failure is shown, never swallowed.
+  for (const auto& [what, step] : steps) {
+    try {
+      step();
+    } catch (const std::exception& error) {
+      adminlib::ShowError(error.what());
+    }
+  }
+  afterShowDone_ = true;
+}
+
+void MainWindow::SetLoaderRunning(bool running) {
+  loaderRunning_ = running;
+  UpdateActionStates();
+}
+
+void MainWindow::UpdateActionStates() {
+  const bool idle = !loaderRunning_ && !run_->ProcessingActive();
+  for (QMenu* menu :
+       {menus_.file, menus_.settings, menus_.database, menus_.liveUpdate, menus_.help})
+    menu->menuAction()->setEnabled(idle);
+  queuePage_->executeButton()->setEnabled(idle);
+  queuePage_->UpdateCommandStates(loaderRunning_);
+}
+
+void MainWindow::OpenSettings(bool advanced) {
+  if (settingsDialog_->Open(advanced ? SettingsDialog::kAdvancedTab : SettingsDialog::kSettingsTab))
+    maxWorkers_ = settings().multiThreads;
+}
+
+void MainWindow::ShowQueuePage() {
+  rightPages_->setCurrentWidget(queuePage_);
+}
+
+void MainWindow::AddIpRange() {
+  if (addIpRange_->exec() != QDialog::Accepted) return;
+  queuePage_->model()->Refresh();
+  ShowQueuePage();
+}
+
+void MainWindow::DropMachines(const std::vector<int>& treeRows) {
+  AppendNewMachines(queue_, tree_->MachinesAt(treeRows), false);
+  queuePage_->model()->Refresh();
+}
+
+void MainWindow::AddActiveMachines() {
+  const std::vector<TreeMachine> chosen = tree_->SelectedMachines();
+  if (chosen.empty()) return;
+  ActiveMachinesDialog dialog(*context_.platform, chosen, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  AppendNewMachines(queue_, dialog.ActiveMachines(), true);
+  queuePage_->model()->Refresh();
+}
+
+void MainWindow::OpenEnumFile(tables::LoadMode mode) {
+  const QString file = widgets::CurrentFileDialogs().OpenFileName(
+      this, {mode == tables::LoadMode::Replace ? QStringLiteral("Open Enumerate File")
+                                               : QStringLiteral("Merge Enumerate File"),
+             kMachineFileFilter,
+             QStringLiteral("nml"),
+             {}});
+  if (file.isEmpty()) return;
+  const std::string error = machineFile_.Load(file.toStdString(), mode);
+  tree_->model()->Refresh();
+  if (!error.empty()) adminlib::ShowError(error);
+}
+
+void MainWindow::SaveEnumFile(bool askName) {
+  std::filesystem::path file = machineFile_.fileName();
+  if (askName) {
+    const QString chosen = widgets::CurrentFileDialogs().SaveFileName(
+        this,
+        {QStringLiteral("Save Enumerate File As"), kMachineFileFilter, QStringLiteral("nml"), {}},
+        nullptr);
+    if (chosen.isEmpty()) return;
+    file = chosen.toStdString();
+  }
+  const std::string error = machineFile_.Save(file);
+  if (!error.empty()) adminlib::ShowError(error);
+}
+
+void MainWindow::SaveMachineFileAtClose() {
+  const CloseSave action = MachineFileCloseAction(
+      settings().enumFileToLoad, machineData_.RecordCount(), machineFile_.FromOtherFile());
+  if (action == CloseSave::Nothing) return;
+  if (action == CloseSave::Ask && !adminlib::ConfirmYesNo(ReplaceDefaultFileQuestion(
+                                      machineFile_.fileName(), machineFile_.defaultFile())))
+    return;
+  const std::string error = machineFile_.Save(machineFile_.defaultFile());
+  if (!error.empty()) adminlib::ShowError(error);
+}
+
+void MainWindow::ApplyAlwaysOnTop(bool onTop) {
+  const bool wasVisible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  if (wasVisible) show();  // changing the flags hides the window
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closeAllowed_) {
+    event->accept();
+    return;
+  }
+  if (finishing()) {
+    event->ignore();
+    return;
+  }
+  if (loaderRunning_ || run_->ProcessingActive() || run_->RunningWorkers() > 0) {
+    adminlib::ShowInformation(kCloseRefusedText);
+    event->ignore();
+    return;
+  }
+  SaveMachineFileAtClose();
+  SaveWindowPlacement(*this, placementFile(), ScreenSize());
+  if (run_->AbandonedWorkers() > 0) {
+    // Workers left by a hard cancel still unmount hives and drop sessions: the window waits
+    // for them without freezing, and says so.
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
+    bottomStatus_->message()->setText(QStringLiteral(
+        "Finishing: waiting for the abandoned workers to end their closing steps..."));
+    finishing_.start();
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+}  // namespace lw::app::ui

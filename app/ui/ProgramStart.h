@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+// What the window starts on: the command line, the lab (the demo lab when none is chosen) and
+// the program folder.
+namespace lw::app::ui {
+
+struct StartOptions {
+  std::string labFolder;      // --lab DIR; empty: LINKWRIGHT_LAB, else the demo lab
+  std::string programFolder;  // --program-dir DIR
+  std::string configFolder;   // --config-dir DIR
+  bool forceLog = false;      // FORCELOG, with "-" or "/", any letter case
+  std::string error;          // an argument the program does not know
+};
+
+StartOptions ParseStartOptions(const std::vector<std::string>& arguments);
+
+struct ProgramContext {
+  std::shared_ptr<platform::Platform> platform;
+  std::filesystem::path programFolder;
+  std::filesystem::path labFolder;
+};
+
+/// Builds the platform on the chosen lab, or on the demo lab (generated on first start) when
+/// none is chosen. Throws std::runtime_error saying what is wrong with the lab.
+ProgramContext StartProgram(const StartOptions& options,
+                            const std::vector<std::string>& commandLine);
+
+}  // namespace lw::app::ui

@@ -1,0 +1,160 @@
+#include "discovery/details/MachineDetails.h"
+
+#include <vector>
+
+#include "adminlib/Accounts.h"
+#include "adminlib/ErrorMessageException.h"
+#include "adminlib/MachineNames.h"
+#include "adminlib/NetManagement.h"
+#include "adminlib/OsFacts.h"
+#include "adminlib/VktRegistry.h"
+#include "discovery/Ping.h"
+#include "discovery/details/DetailConversions.h"
+#include "discovery/details/RegistryDetails.h"
+#include "discovery/details/WmiDetail.h"
+
+namespace lw::discovery {
+namespace {
+
+using namespace DataContent;
+
+constexpr const char* kCurrentVersionKey = "\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+constexpr const char* kBiosQuery = "Select * from Win32_BIOS where PrimaryBIOS = true";
+constexpr const char* kMonitorQuery = "Select * from Win32_DesktopMonitor";
+constexpr const char* kComputerSystemQuery = "Select * from Win32_ComputerSystem";
+constexpr const char* kProductQuery = "Select * from Win32_ComputerSystemProduct";
+// The trailing blank is part of the query as the program has always sent it.
+constexpr const char* kAdapterQuery =
+    "SELECT * FROM Win32_NetworkAdapter WHERE AdapterType = 'Ethernet 802.3' ";
+
+// A description needs only its bit: a machine whose registry did not answer the scan's own
+// connection is asked once more.
+std::string ReadDescription(platform::Platform& p, const std::string& unc, bool connected,
+                            platform::HKey root) {
+  if (connected) return ReadServerComment(p, root);
+  adminlib::TVktRegistry own(p, platform::kKeyRead);
+  own.SetRootKey(platform::kHKeyLocalMachine);
+  return own.Connect(unc) ? ReadServerComment(p, own.RootKey()) : std::string();
+}
+
+std::optional<double> ReadTimeOfDay(platform::Platform& p, const std::string& unc) {
+  try {
+    double when = 0;
+    if (adminlib::GetRemoteTimeOfDay(p, unc, when)) return when;
+  } catch (const adminlib::EErrorMessageException&) {
+    // No network-management library: the detail stays empty, the scan goes on.
+  }
+  return std::nullopt;
+}
+
+std::string ReadTransportMac(platform::Platform& p, const std::string& unc) {
+  try {
+    std::string mac;
+    if (adminlib::GetMacAddress(p, unc, mac, true)) return mac;
+  } catch (const adminlib::EErrorMessageException&) {
+  }
+  return {};
+}
+
+std::optional<std::int32_t> ReadPhysicalMemory(platform::Platform& p, const std::string& unc,
+                                               bool useWmi, platform::HKey root) {
+  if (useWmi) {
+    std::vector<std::string> values;
+    if (!ReadWmiRow(p, unc, kComputerSystemQuery, {"TotalPhysicalMemory"}, values).empty()) {
+      return std::nullopt;
+    }
+    return KilobytesOfTotalPhysicalMemory(values.front());
+  }
+  std::uint32_t megabytes = 0;
+  if (!adminlib::GetPhysicalMemoryMBFromRoot(p, root, megabytes) || megabytes == 0 ||
+      megabytes > static_cast<std::uint32_t>(INT32_MAX)) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(megabytes);
+}
+
+std::string ReadProductName(platform::Platform& p, const std::string& unc) {
+  std::vector<std::string> values;
+  const std::string failure = ReadWmiRow(p, unc, kProductQuery, {"Vendor", "Name"}, values);
+  return failure.empty() ? ProductNameText(values[0], values[1]) : failure;
+}
+
+std::string ReadCurrentUsers(platform::Platform& p, const std::string& unc) {
+  std::vector<std::string> users;
+  if (!adminlib::GetLoggedOnUsers(p, unc, users, false, kHiddenCurrentUsers)) return {};
+  return CommaText(users);
+}
+
+}  // namespace
+
+MachineDetails CollectMachineDetails(platform::Platform& p, std::string_view machine,
+                                     std::uint32_t mask, RegistryConnect connect,
+                                     const DetailStageReport& onStage) {
+  const std::string unc = adminlib::ToUncMachineName(machine);
+  auto report = [&](DetailStage stage) {
+    if (onStage) onStage(stage);
+  };
+  MachineDetails d;
+  if (connect == RegistryConnect::Always) mask |= kAlways;
+
+  adminlib::TVktRegistry hklm(p, platform::kKeyRead);
+  hklm.SetRootKey(platform::kHKeyLocalMachine);
+  bool connected = false;
+  if (connect == RegistryConnect::Always || mask != kAlways) {
+    d.RegistryTried = true;
+    connected = hklm.Connect(unc);
+    mask = connected ? mask & ~kDisconnected : mask | kDisconnected;
+  }
+  d.DataContentFlag = mask;
+  const platform::HKey root = hklm.RootKey();
+  adminlib::TVktRegistry version(p, platform::kKeyRead);
+  bool versionOpen = false;
+  if (connected) {
+    version.SetRootKey(root);
+    versionOpen = version.OpenKeyReadOnly(kCurrentVersionKey);
+  }
+
+  auto wanted = [&](std::uint32_t bit) { return (mask & bit) && !(mask & kDisconnected); };
+  const bool useWmi = (mask & kUseWMI) != 0;
+
+  if (mask & kDescription) d.Description = ReadDescription(p, unc, connected, root);
+  if (wanted(kIPAddress)) {
+    report(DetailStage::ExtraInformation);
+    if (!ResolveHostAddress(p, unc, &d.IPAddress)) d.IPAddress.clear();
+  }
+  if (wanted(kTimeOfDay)) d.TimeOfDay = ReadTimeOfDay(p, unc);
+  if (versionOpen) {
+    if (wanted(kProductID)) d.ProductID = StringOrEmpty(version, "ProductId");
+    if (wanted(kOSVersion)) d.OSVersion = StringOrEmpty(version, "CurrentVersion");
+    if (wanted(kServicePack)) d.ServicePack = StringOrEmpty(version, "CSDVersion");
+    std::int32_t seconds = 0;
+    if (wanted(kInstallDate) && version.ReadIntegerEx("InstallDate", seconds)) {
+      // A DWORD of seconds: past 2038 it must not turn negative.
+      d.InstallDate = adminlib::UnixTimeToDateTime(static_cast<std::uint32_t>(seconds));
+    }
+    if (wanted(kBuildNumber)) {
+      d.BuildNumber = BuildNumberOfText(StringOrEmpty(version, "CurrentBuildNumber"));
+    }
+  }
+  if (wanted(kOSType)) adminlib::GetMachineTypeFromRoot(p, root, d.OSType);
+  if (wanted(kBIOSSerialNumber)) {
+    report(DetailStage::WmiInformation);
+    d.BIOSSerialNumber = ReadWmiProperty(p, unc, kBiosQuery, "SerialNumber");
+  }
+  if (wanted(kMonitorType)) d.MonitorType = ReadWmiProperty(p, unc, kMonitorQuery, "MonitorType");
+  if (wanted(kPhysicalMemory)) d.PhysicalMemory = ReadPhysicalMemory(p, unc, useWmi, root);
+  if (wanted(kMACAddress)) {
+    d.MACAddress =
+        useWmi ? ReadWmiProperty(p, unc, kAdapterQuery, "MACAddress") : ReadTransportMac(p, unc);
+  }
+  if (wanted(kComputerSystemProductName)) d.ComputerSystemProductName = ReadProductName(p, unc);
+  if (wanted(kProcessor)) d.Processor = ReadProcessors(p, root);
+  if (wanted(kCurrentUsers)) d.CurrentUsers = ReadCurrentUsers(p, unc);
+  if (wanted(kInstalledApps)) {
+    report(DetailStage::InstalledApps);
+    d.InstalledApps = ReadInstalledApps(p, root);
+  }
+  return d;
+}
+
+}  // namespace lw::discovery

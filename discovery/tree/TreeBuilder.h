@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "discovery/filters/MachineFilter.h"
+#include "discovery/machines/MachineTable.h"
+#include "discovery/tree/MachineTree.h"
+
+// Builds the tree from the machine table. Both functions run on the owner thread and take the
+// table's lock themselves while they read it.
+namespace lw::discovery {
+
+/// Rebuilds the whole tree from the records the filter accepts, in table order: one provider node
+/// per provider name and one domain node per (provider, domain), both ignoring case, each
+/// carrying the ID of the first record that needed it; then sorts the tree.
+void BuildTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter);
+
+/// Brings the tree up to date for a batch of records placed, changed or deleted (what a loader
+/// posts): each record's machine node is replaced by a new one (placed like a rebuild would place
+/// it, filter applied), or removed with any ancestor it leaves empty when the record is gone.
+void UpdateTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter,
+                std::span<const std::int32_t> ids);
+
+}  // namespace lw::discovery

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Writes pictures of the main window (empty and with a queue of the demo lab), the settings
+# dialog on both tabs and the IP range dialog into docs/screenshots/. Needs no display: the
+# windows are drawn on Qt's offscreen platform.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target linkwright-screenshots
+QT_QPA_PLATFORM=offscreen build/default/tools/screenshots/linkwright-screenshots docs/screenshots

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds Linkwright for Windows with MinGW-w64 and runs the Windows tests under Wine: the core
+# suites on the lab, the Win32 backend suite (with its link comparison through lnkinfo), and the
+# comparison of a `create` run with the Linux runner's (which needs build/default; pass
+# --no-compare to leave it out).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+compare=1
+[[ "${1:-}" == "--no-compare" ]] && compare=0
+scripts/install-deps.sh
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows
+if ((compare)); then
+  cmake --build --preset default --target linkwright-cli
+  scripts/compare-windows-run.sh build/default/app/cli/linkwright-cli \
+    build/windows/app/cli/linkwright-cli.exe
+fi

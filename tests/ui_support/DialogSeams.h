@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adminlib/MessageDialogs.h"
+#include "widgets/FileDialogs.h"
+
+namespace lw::test {
+
+/// Answers the program's message and file dialogs from queues, so no dialog waits for a person.
+/// A dialog with no answer queued takes its default button (or cancels a file dialog) and is
+/// counted in `unanswered`. Installed for as long as the object lives.
+class DialogSeams : public adminlib::MessageDialogs, public widgets::FileDialogs {
+ public:
+  static std::shared_ptr<DialogSeams> Install();
+  ~DialogSeams() override;
+
+  adminlib::MessageDialogAnswer Show(const adminlib::MessageDialogRequest& request) override;
+  QString OpenFileName(QWidget* parent, const widgets::FileDialogRequest& request) override;
+  QString SaveFileName(QWidget* parent, const widgets::FileDialogRequest& request,
+                       QString* selectedFilter) override;
+
+  void Answer(adminlib::ModalResult result) { answers.push_back(result); }
+  void File(const QString& name, const QString& filter = {}) { files.push_back({name, filter}); }
+  /// The messages shown, in order.
+  std::vector<std::string> Messages() const;
+  std::string LastMessage() const { return requests.empty() ? "" : requests.back().message; }
+  void Clear() {
+    requests.clear();
+    fileRequests.clear();
+  }
+
+  std::deque<adminlib::ModalResult> answers;
+  std::deque<std::pair<QString, QString>> files;
+  std::vector<adminlib::MessageDialogRequest> requests;
+  std::vector<widgets::FileDialogRequest> fileRequests;
+  int unanswered = 0;
+};
+
+}  // namespace lw::test
