@@ -113,7 +113,7 @@ bool IsFileInUse(platform::Platform& p, std::string_view file) {
   return p.files->OpenFile(file, options, &stream) != platform::kErrorSuccess;
 }
 
-bool ForceDirectories(platform::Platform& p, std::string_view folder) {
+bool ForceDirectories(platform::Platform& p, std::string_view folder, bool knownMissing) {
   const std::string path = ExcludeTrailingBackslash(folder);
   if (path.empty()) {
     SetLastErrorCode(platform::kErrorPathNotFound);
@@ -123,7 +123,8 @@ bool ForceDirectories(platform::Platform& p, std::string_view folder) {
   const std::size_t root = RootLength(path);
   std::vector<std::string> missing;
   std::string current = path;
-  while (current.size() > root && !DirectoryExists(p, current)) {
+  while (current.size() > root && (knownMissing || !DirectoryExists(p, current))) {
+    knownMissing = false;
     missing.push_back(current);
     const std::size_t slash = current.rfind('\\');
     if (slash == std::string::npos || slash < root) break;

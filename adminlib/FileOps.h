@@ -35,8 +35,9 @@ bool PathExists(platform::Platform& p, std::string_view pathOrPattern);
 /// exist.
 bool IsFileInUse(platform::Platform& p, std::string_view file);
 
-/// Creates the folder with every missing parent; true when it exists afterwards.
-bool ForceDirectories(platform::Platform& p, std::string_view folder);
+/// Creates the folder with every missing parent; true when it exists afterwards. With
+/// `knownMissing` the caller has just seen the folder missing, so it is not looked at again.
+bool ForceDirectories(platform::Platform& p, std::string_view folder, bool knownMissing = false);
 /// True when the path names an existing folder.
 bool DirectoryExists(platform::Platform& p, std::string_view folder);
 /// False for the entries a folder listing holds that are no real entries: ".", "..", the single

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "adminlib/LastError.h"
+#include "adminlib/MachineContext.h"
 #include "adminlib/MachineNames.h"
 #include "adminlib/VktRegistry.h"
 
@@ -74,11 +75,21 @@ bool IsKindOnRoot(platform::Platform& p, platform::HKey root, OsKind wanted, boo
   return true;
 }
 
-bool IsKind(platform::Platform& p, std::string_view machine, OsKind wanted, bool* is64Bit) {
+bool IsKind(MachineContext& machine, OsKind wanted, bool* is64Bit) {
   if (is64Bit) *is64Bit = false;
-  TVktRegistry registry(p, platform::kKeyRead);
-  if (!ConnectMachine(registry, machine)) return false;
-  return IsKindOnRoot(p, registry.RootKey(), wanted, is64Bit);
+  OsKind kind = OsKind::Unknown;
+  if (!GetRemoteOSKind(machine, kind) || kind != wanted) return false;
+  if (is64Bit) {
+    TVktRegistry registry(machine.Platform(), platform::kKeyRead);
+    *is64Bit = ConnectMachine(registry, machine.Machine()) &&
+               Is64BitWindows(machine.Platform(), registry.RootKey());
+  }
+  return true;
+}
+
+bool IsKind(platform::Platform& p, std::string_view machine, OsKind wanted, bool* is64Bit) {
+  MachineContext context(p, machine);
+  return IsKind(context, wanted, is64Bit);
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -135,10 +146,23 @@ OsKind GetLocalOSKind(platform::Platform& p) {
 }
 
 bool GetRemoteOSKind(platform::Platform& p, std::string_view machine, OsKind& kind) {
+  MachineContext context(p, machine);
+  return GetRemoteOSKind(context, kind);
+}
+
+bool GetRemoteOSKind(MachineContext& machine, OsKind& kind) {
+  if (machine.os) {
+    kind = machine.os->kind;
+    return true;
+  }
   kind = OsKind::Unknown;
-  TVktRegistry registry(p, platform::kKeyRead);
-  if (!ConnectMachine(registry, machine)) return false;
-  return GetOSKindFromRoot(p, registry.RootKey(), kind);
+  TVktRegistry registry(machine.Platform(), platform::kKeyRead);
+  if (!ConnectMachine(registry, machine.Machine())) return false;
+  // A machine that could not be asked is asked again next time, and so is a version that could
+  // not be read: the registry remembers a definite answer, so asking again costs nothing then.
+  if (!GetOSKindFromRoot(machine.Platform(), registry.RootKey(), kind)) return false;
+  if (kind != OsKind::Unknown) machine.os = MachineContext::OsFacts{kind};
+  return true;
 }
 
 bool GetOSKindFromRoot(platform::Platform& p, platform::HKey root, OsKind& kind) {
@@ -175,6 +199,26 @@ bool IsWindowsVista(platform::Platform& p, std::string_view machine, bool* is64B
 
 bool IsWindowsVista(platform::Platform& p, platform::HKey root, bool* is64Bit) {
   return IsKindOnRoot(p, root, OsKind::WindowsVista, is64Bit);
+}
+
+bool IsWindowsNT4(MachineContext& machine) {
+  return IsKind(machine, OsKind::WindowsNT4, nullptr);
+}
+
+bool IsWindows2000(MachineContext& machine) {
+  return IsKind(machine, OsKind::Windows2000, nullptr);
+}
+
+bool IsWindowsXP(MachineContext& machine, bool* is64Bit) {
+  return IsKind(machine, OsKind::WindowsXP, is64Bit);
+}
+
+bool IsWindows2003(MachineContext& machine, bool* is64Bit) {
+  return IsKind(machine, OsKind::Windows2003, is64Bit);
+}
+
+bool IsWindowsVista(MachineContext& machine, bool* is64Bit) {
+  return IsKind(machine, OsKind::WindowsVista, is64Bit);
 }
 
 bool Is64BitWindows(platform::Platform& p, platform::HKey root) {

@@ -9,6 +9,8 @@
 
 namespace lw::adminlib {
 
+class MachineContext;
+
 // Operating-system facts of the local computer and of any machine, read from the system or from
 // the machine's registry. Every operation that takes a machine name opens its own connection and
 // closes it before it returns, so workers call them in parallel freely.
@@ -54,6 +56,14 @@ bool IsWindows2003(platform::Platform& p, std::string_view machine, bool* is64Bi
 bool IsWindowsVista(platform::Platform& p, std::string_view machine, bool* is64Bit = nullptr);
 /// The same on a connected HKEY_LOCAL_MACHINE root (left open).
 bool IsWindowsVista(platform::Platform& p, platform::HKey root, bool* is64Bit = nullptr);
+
+/// The same for the machine a worker processes: the kind is read once and kept in its context.
+bool GetRemoteOSKind(MachineContext& machine, OsKind& kind);
+bool IsWindowsNT4(MachineContext& machine);
+bool IsWindows2000(MachineContext& machine);
+bool IsWindowsXP(MachineContext& machine, bool* is64Bit = nullptr);
+bool IsWindows2003(MachineContext& machine, bool* is64Bit = nullptr);
+bool IsWindowsVista(MachineContext& machine, bool* is64Bit = nullptr);
 
 /// Whether "Software\Wow6432Node" opens with read access below the root.
 bool Is64BitWindows(platform::Platform& p, platform::HKey root);

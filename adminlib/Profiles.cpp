@@ -4,6 +4,7 @@
 
 #include "adminlib/AccountSids.h"
 #include "adminlib/LastError.h"
+#include "adminlib/MachineContext.h"
 #include "adminlib/MachineNames.h"
 #include "adminlib/OsFacts.h"
 #include "adminlib/ProfileExports.h"
@@ -115,8 +116,14 @@ WinError OpenRemoteRootKey(platform::Platform& p, std::string_view machine, HKey
 }
 
 bool CanConnectRemoteRegistry(platform::Platform& p, std::string_view machine) {
+  MachineContext context(p, machine);
+  return CanConnectRemoteRegistry(context);
+}
+
+bool CanConnectRemoteRegistry(MachineContext& machine) {
+  platform::Platform& p = machine.Platform();
   RootKey root(p);
-  return OpenRemoteRootKey(p, machine, platform::kHKeyLocalMachine, root.key) ==
+  return OpenRemoteRootKey(p, machine.Machine(), platform::kHKeyLocalMachine, root.key) ==
          platform::kErrorSuccess;
 }
 
@@ -138,39 +145,84 @@ bool UsersKeyExists(platform::Platform& p, std::string_view machine, std::string
 
 bool GetLastLoggedOnUser(platform::Platform& p, std::string_view machine, std::string& user,
                          std::string& domain) {
+  MachineContext context(p, machine);
+  return GetLastLoggedOnUser(context, user, domain);
+}
+
+bool GetLastLoggedOnUser(MachineContext& machine, std::string& user, std::string& domain) {
   user.clear();
   domain.clear();
-  TVktRegistry registry(p, platform::kKeyRead);
-  if (!ConnectRegistry(registry, platform::kHKeyLocalMachine, machine)) return false;
+  TVktRegistry registry(machine.Platform(), platform::kKeyRead);
+  if (!ConnectRegistry(registry, platform::kHKeyLocalMachine, machine.Machine())) return false;
   if (registry.KeyExists(kWow64Key))
     registry.SetAccess(registry.Access() | platform::kKeyWow64_64Key);
-  if (IsWindowsVista(p, registry.RootKey())) return ReadLogonUiUser(registry, user, domain);
+  if (IsWindowsVista(machine)) return ReadLogonUiUser(registry, user, domain);
   return ReadWinlogonUser(registry, user, domain);
 }
 
 bool GetLoggedOnUser(platform::Platform& p, std::string_view machine, std::string& user,
                      std::string& domain, std::string& sid) {
-  sid.clear();
-  if (!GetLastLoggedOnUser(p, machine, user, domain) || !GetUserSid(p, domain, user, sid)) {
-    return false;
+  MachineContext context(p, machine);
+  return GetLoggedOnUser(context, user, domain, sid);
+}
+
+bool GetLoggedOnUser(MachineContext& machine, std::string& user, std::string& domain,
+                     std::string& sid) {
+  // What the machine answered is kept; a machine that could not be asked is asked again.
+  const auto answered = [&machine](platform::HKey root) {
+    return machine.IsLocal() || machine.Connected(root);
+  };
+  if (!machine.lastUser) {
+    MachineContext::LastUser last;
+    last.found = GetLastLoggedOnUser(machine, last.user, last.domain) &&
+                 GetUserSid(machine.Platform(), last.domain, last.user, last.sid);
+    if (!answered(platform::kHKeyLocalMachine)) {
+      user = last.user;
+      domain = last.domain;
+      sid = last.sid;
+      return false;
+    }
+    machine.lastUser = std::move(last);
   }
+  user = machine.lastUser->user;
+  domain = machine.lastUser->domain;
+  sid = machine.lastUser->sid;
+  if (!machine.lastUser->found) return false;
+  if (machine.loggedOn) return *machine.loggedOn;
   // NT 4 has no "_Classes" key: there the loaded hive itself tells the logon.
-  const std::string key = IsWindowsNT4(p, machine) ? sid : sid + "_Classes";
-  return UsersKeyExists(p, machine, key);
+  const std::string key = IsWindowsNT4(machine) ? sid : sid + "_Classes";
+  const bool loggedOn = UsersKeyExists(machine.Platform(), machine.Machine(), key);
+  if (answered(platform::kHKeyUsers)) machine.loggedOn = loggedOn;
+  return loggedOn;
 }
 
 bool IsLastUserLoggedOn(platform::Platform& p, std::string_view machine) {
+  MachineContext context(p, machine);
+  return IsLastUserLoggedOn(context);
+}
+
+bool IsLastUserLoggedOn(MachineContext& machine) {
   std::string user, domain, sid;
-  return GetLoggedOnUser(p, machine, user, domain, sid);
+  return GetLoggedOnUser(machine, user, domain, sid);
 }
 
 bool GetLoggedOnUserSid(platform::Platform& p, std::string_view machine, std::string& sid) {
+  MachineContext context(p, machine);
+  return GetLoggedOnUserSid(context, sid);
+}
+
+bool GetLoggedOnUserSid(MachineContext& machine, std::string& sid) {
   std::string user, domain;
-  return GetLoggedOnUser(p, machine, user, domain, sid);
+  return GetLoggedOnUser(machine, user, domain, sid);
 }
 
 bool GetLoggedOnUserSidOrEmpty(platform::Platform& p, std::string_view machine, std::string& sid) {
-  if (GetLoggedOnUserSid(p, machine, sid)) return true;
+  MachineContext context(p, machine);
+  return GetLoggedOnUserSidOrEmpty(context, sid);
+}
+
+bool GetLoggedOnUserSidOrEmpty(MachineContext& machine, std::string& sid) {
+  if (GetLoggedOnUserSid(machine, sid)) return true;
   sid.clear();
   return false;
 }
@@ -254,6 +306,17 @@ bool UnloadUserHive(platform::Platform& p, std::string_view machine, std::string
   return true;
 }
 
+bool LoadUserHive(MachineContext& machine, std::string_view hiveFile, std::string_view keyName) {
+  // On NT 4 a mounted hive reads as a logon: the answer is asked again.
+  machine.loggedOn.reset();
+  return LoadUserHive(machine.Platform(), machine.Machine(), hiveFile, keyName);
+}
+
+bool UnloadUserHive(MachineContext& machine, std::string_view keyName) {
+  machine.loggedOn.reset();
+  return UnloadUserHive(machine.Platform(), machine.Machine(), keyName);
+}
+
 bool GetProfileSidList(platform::Platform& p, std::vector<std::string>& list,
                        std::string_view machine) {
   list.clear();
@@ -274,12 +337,19 @@ bool GetProfileSidList(platform::Platform& p, std::vector<std::string>& list,
 int ReadShellFolderValue(platform::Platform& p, std::string_view machine, HKey root,
                          std::string_view keyPath, std::string& path, std::string_view suffix,
                          std::string_view valueName) {
+  MachineContext context(p, machine);
+  return ReadShellFolderValue(context, root, keyPath, path, suffix, valueName);
+}
+
+int ReadShellFolderValue(MachineContext& machine, HKey root, std::string_view keyPath,
+                         std::string& path, std::string_view suffix, std::string_view valueName) {
+  platform::Platform& p = machine.Platform();
   path.clear();
   if (root == kProfileFunctionRoot) {
     std::string sid;
-    if (!GetLoggedOnUserSidOrEmpty(p, machine, sid)) return kShellFolderNobodyLoggedOn;
+    if (!GetLoggedOnUserSidOrEmpty(machine, sid)) return kShellFolderNobodyLoggedOn;
     const ProfileExportFunction function = FindProgramExport(valueName);
-    if (!function || !function(p, machine, sid, path)) {
+    if (!function || !function(p, machine.Machine(), sid, path)) {
       path.clear();
       return kShellFolderFailed;
     }
@@ -287,11 +357,11 @@ int ReadShellFolderValue(platform::Platform& p, std::string_view machine, HKey r
   }
 
   TVktRegistry registry(p, platform::kKeyRead);
-  if (!ConnectRegistry(registry, root, machine)) return kShellFolderFailed;
+  if (!ConnectRegistry(registry, root, machine.Machine())) return kShellFolderFailed;
   std::string key(keyPath);
   if (root == platform::kHKeyUsers) {
     std::string sid;
-    if (!GetLoggedOnUserSidOrEmpty(p, machine, sid)) return kShellFolderNobodyLoggedOn;
+    if (!GetLoggedOnUserSidOrEmpty(machine, sid)) return kShellFolderNobodyLoggedOn;
     key = sid + "\\" + key;
   }
   if (!registry.OpenKeyReadOnly(key)) return kShellFolderFailed;

@@ -8,6 +8,8 @@
 
 namespace lw::adminlib {
 
+class MachineContext;
+
 // Who uses a machine and where that user's profile and hive live: the last and the current
 // interactive user, profile folders, and user hives mounted under HKEY_USERS. Every operation
 // opens its own connections and closes them before it returns; failures are recorded in the
@@ -79,5 +81,20 @@ inline constexpr int kShellFolderFailed = 3;
 int ReadShellFolderValue(platform::Platform& p, std::string_view machine, platform::HKey root,
                          std::string_view keyPath, std::string& path, std::string_view suffix,
                          std::string_view valueName);
+
+// The same for the machine a worker processes, through its context: the connections stay open
+// for the next call, and the last logged-on user is found once (whether they are logged on is
+// asked again after a hive was mounted or unmounted through the context).
+bool CanConnectRemoteRegistry(MachineContext& machine);
+bool GetLastLoggedOnUser(MachineContext& machine, std::string& user, std::string& domain);
+bool GetLoggedOnUser(MachineContext& machine, std::string& user, std::string& domain,
+                     std::string& sid);
+bool IsLastUserLoggedOn(MachineContext& machine);
+bool GetLoggedOnUserSid(MachineContext& machine, std::string& sid);
+bool GetLoggedOnUserSidOrEmpty(MachineContext& machine, std::string& sid);
+bool LoadUserHive(MachineContext& machine, std::string_view hiveFile, std::string_view keyName);
+bool UnloadUserHive(MachineContext& machine, std::string_view keyName);
+int ReadShellFolderValue(MachineContext& machine, platform::HKey root, std::string_view keyPath,
+                         std::string& path, std::string_view suffix, std::string_view valueName);
 
 }  // namespace lw::adminlib

@@ -192,9 +192,8 @@ bool TRegistry::ValueExists(std::string_view name) {
 }
 
 std::string TRegistry::ReadString(std::string_view name) {
-  if (GetDataSize(name) <= 0) return {};
-  platform::RegData data;
-  if (QueryCurrentValue(name, data) != platform::kErrorSuccess) GetDataFailed(name);
+  platform::RegData& data = valueBuffer_;
+  if (QueryCurrentValue(name, data) != platform::kErrorSuccess || data.bytes.empty()) return {};
   const RegDataType type = DataTypeToRegData(data.type);
   if (type != RegDataType::String && type != RegDataType::ExpandString) ReadError(name);
   const auto nul = std::find(data.bytes.begin(), data.bytes.end(), std::uint8_t{0});

@@ -84,6 +84,8 @@ class TRegistry {
   std::string PathOfOpenedKey(std::string_view name, bool relative) const;
   /// RegQueryValueExA on the current key.
   platform::WinError QueryCurrentValue(std::string_view name, platform::RegData& data);
+  /// The buffer values are read into: it grows only when a value does not fit.
+  platform::RegData& ValueBuffer() { return valueBuffer_; }
 
  private:
   platform::HKey GetKey(std::string_view key);
@@ -94,6 +96,7 @@ class TRegistry {
   platform::HKey currentKey_ = platform::kNoKey;
   std::string currentPath_;
   std::uint32_t access_;
+  platform::RegData valueBuffer_;
 };
 
 RegDataType DataTypeToRegData(platform::RegType type);

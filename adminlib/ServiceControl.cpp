@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "adminlib/LastError.h"
+#include "adminlib/MachineContext.h"
 #include "adminlib/MachineNames.h"
 #include "adminlib/OsFacts.h"
 
@@ -76,8 +77,15 @@ bool IsServiceRunning(platform::Platform& p, std::string_view machine, std::stri
 }
 
 bool IsRemoteRegistryRunning(platform::Platform& p, std::string_view machine) {
+  MachineContext context(p, machine);
+  return IsRemoteRegistryRunning(context);
+}
+
+bool IsRemoteRegistryRunning(MachineContext& context) {
+  platform::Platform& p = context.Platform();
+  const std::string& machine = context.Machine();
   OsKind kind = OsKind::Unknown;
-  if (!GetRemoteOSKind(p, machine, kind)) return false;
+  if (!GetRemoteOSKind(context, kind)) return false;
   switch (kind) {
     case OsKind::WindowsNT4:
       return true;

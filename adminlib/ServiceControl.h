@@ -8,6 +8,8 @@
 
 namespace lw::adminlib {
 
+class MachineContext;
+
 /// One service of one machine, reached through the machine's service control manager. Every
 /// call that asks the manager leaves the system's text of its failure in LastErrorText(), or
 /// clears it when the call succeeded. The handles are closed when the object goes.
@@ -79,6 +81,8 @@ bool IsServiceRunning(platform::Platform& p, std::string_view machine, std::stri
 /// Windows 2000, XP, 2003 and Vista ask their "RemoteRegistry" service; a machine whose registry
 /// cannot be read, or of any other kind, cannot.
 bool IsRemoteRegistryRunning(platform::Platform& p, std::string_view machine);
+/// The same for the machine a worker processes: its OS kind comes from its context.
+bool IsRemoteRegistryRunning(MachineContext& machine);
 /// Asks the machine to start the named service. True unless something raised on the way: a start
 /// the machine refused is true as well, so the caller looks at the state afterwards.
 bool StartRemoteService(platform::Platform& p, std::string_view machine, std::string_view service);

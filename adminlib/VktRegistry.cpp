@@ -27,13 +27,10 @@ bool TVktRegistry::Connect(std::string_view machine) {
 
 bool TVktRegistry::ReadStringEx(std::string_view name, std::string& value) {
   value.clear();
-  const int size = GetDataSize(name);
-  if (size <= 0) return size != -1;
-  platform::RegData data;
-  if (platform::WinError error = QueryCurrentValue(name, data)) {
-    SetLastErrorCode(error);
-    return false;
-  }
+  // One query: a value that cannot be read counts as missing, an empty one as "".
+  platform::RegData& data = ValueBuffer();
+  if (QueryCurrentValue(name, data) != platform::kErrorSuccess) return false;
+  if (data.bytes.empty()) return true;
   if (data.type != platform::RegType::Sz && data.type != platform::RegType::ExpandSz) {
     SetLastErrorFmt("ReadStringEX Error: The data must be [rdString, rdExpandString] in \"%s\\%s\"",
                     {CurrentPath(), name});

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "adminlib/MachineContext.h"
 #include "adminlib/MachineNames.h"
 #include "engine/variables/FolderTable.h"
 #include "engine/variables/ProfileFolders.h"
@@ -70,31 +71,31 @@ std::string Guarded(const std::function<std::string()>& lookup) {
 }
 
 // "C:\Documents and Settings" without its drive, colon and backslash.
-std::string ProfileRootPart(platform::Platform& p, const std::string& machine) {
+std::string ProfileRootPart(adminlib::MachineContext& machine) {
   std::string profiles;
-  GetSpecialFolder(p, machine, kRowProfiles, profiles);
+  GetSpecialFolder(machine, kRowProfiles, profiles);
   return profiles.size() >= 3 ? profiles.substr(3) : std::string();
 }
 
 }  // namespace
 
-std::vector<FetchVariableRow> FetchVariableRows(platform::Platform& p, std::string_view machine,
+std::vector<FetchVariableRow> FetchVariableRows(adminlib::MachineContext& machine,
                                                 const DeploymentVariables& variables,
                                                 const FetchFindings& findings) {
-  const std::string name = adminlib::StripUncPrefix(machine);
+  adminlib::MachineContext& m = machine;
   // The values that only the report lists, looked up now in row order.
   const std::vector<std::pair<std::string_view, std::string>> lookedUp = {
-      {"%windowsfolder%", Guarded([&] { return GetWindowsFolderName(p, name); })},
-      {"%profilerootpart%", Guarded([&] { return ProfileRootPart(p, name); })},
-      {"%installdrive%", Guarded([&] { return GetInstallDrive(p, name) + ":"; })},
+      {"%windowsfolder%", Guarded([&] { return GetWindowsFolderName(m); })},
+      {"%profilerootpart%", Guarded([&] { return ProfileRootPart(m); })},
+      {"%installdrive%", Guarded([&] { return GetInstallDrive(m) + ":"; })},
       {"%username%", findings.userName},
       {"%UserDomain%", findings.userDomain},
       {"%InstUserData%", findings.instUserData},
       {"%InstUserDataRemote%", findings.instUserDataRemote},
-      {"%ZekGetAllUsersPath%", Guarded([&] { return GetAllUsersPath(p, name); })},
-      {"%ZekGetCurrentUserPath%", Guarded([&] { return GetCurrentUserPath(p, name); })},
-      {"%ZekGetUserName%", Guarded([&] { return GetUserProfileName(p, name); })},
-      {"%ZekGetAllUsersPartName%", Guarded([&] { return GetAllUsersPartName(p, name); })},
+      {"%ZekGetAllUsersPath%", Guarded([&] { return GetAllUsersPath(m); })},
+      {"%ZekGetCurrentUserPath%", Guarded([&] { return GetCurrentUserPath(m); })},
+      {"%ZekGetUserName%", Guarded([&] { return GetUserProfileName(m); })},
+      {"%ZekGetAllUsersPartName%", Guarded([&] { return GetAllUsersPartName(m); })},
   };
 
   std::vector<FetchVariableRow> rows;
@@ -116,13 +117,20 @@ std::vector<FetchVariableRow> FetchVariableRows(platform::Platform& p, std::stri
   return rows;
 }
 
+void WriteFetchVariableRows(adminlib::MachineContext& machine, std::string_view domain,
+                            const DeploymentVariables& variables, const FetchFindings& findings,
+                            VariableRowSink& sink) {
+  const std::vector<FetchVariableRow> rows = FetchVariableRows(machine, variables, findings);
+  for (const FetchVariableRow& row : rows) {
+    sink.AddVariableRow(domain, machine.Machine(), row.value, row.variable);
+  }
+}
+
 void WriteFetchVariableRows(platform::Platform& p, std::string_view domain,
                             std::string_view machine, const DeploymentVariables& variables,
                             const FetchFindings& findings, VariableRowSink& sink) {
-  const std::vector<FetchVariableRow> rows = FetchVariableRows(p, machine, variables, findings);
-  for (const FetchVariableRow& row : rows) {
-    sink.AddVariableRow(domain, machine, row.value, row.variable);
-  }
+  adminlib::MachineContext context(p, machine);
+  WriteFetchVariableRows(context, domain, variables, findings, sink);
 }
 
 }  // namespace lw::engine

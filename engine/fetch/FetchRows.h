@@ -9,6 +9,10 @@
 #include "engine/variables/DeploymentVariables.h"
 #include "platform/Platform.h"
 
+namespace lw::adminlib {
+class MachineContext;
+}
+
 namespace lw::engine {
 
 // The Fetch Variables report: for each machine, what every deployment variable resolves to,
@@ -49,12 +53,16 @@ extern const std::array<const char*, kFetchRowCount> FetchVariableNames;
 /// The 44 rows of a machine. The resolved folders come from `variables`; the values listed only
 /// in the report are looked up on the machine now. A lookup that fails leaves its value empty
 /// instead of cutting the report short.
-std::vector<FetchVariableRow> FetchVariableRows(platform::Platform& p, std::string_view machine,
+std::vector<FetchVariableRow> FetchVariableRows(adminlib::MachineContext& machine,
                                                 const DeploymentVariables& variables,
                                                 const FetchFindings& findings);
 
 /// Computes the machine's 44 rows and only then hands them to `sink` in order, so a machine's
 /// report is never left half written.
+void WriteFetchVariableRows(adminlib::MachineContext& machine, std::string_view domain,
+                            const DeploymentVariables& variables, const FetchFindings& findings,
+                            VariableRowSink& sink);
+/// The same for a machine name, with connections of its own.
 void WriteFetchVariableRows(platform::Platform& p, std::string_view domain,
                             std::string_view machine, const DeploymentVariables& variables,
                             const FetchFindings& findings, VariableRowSink& sink);

@@ -85,11 +85,13 @@ LinkChange& Report(LinkChange* change, LinkChange& scratch, std::string path) {
   return report;
 }
 
-// True when `path` is a file holding exactly `bytes`.
+// True when `path` is a file holding exactly `bytes`; `read` is what reading it answered.
 bool HoldsBytes(platform::Platform& p, std::string_view path,
-                const std::vector<std::uint8_t>& bytes) {
+                const std::vector<std::uint8_t>& bytes, WinError* read = nullptr) {
   std::vector<std::uint8_t> existing;
-  return p.files->ReadWholeFile(path, &existing) == platform::kErrorSuccess && existing == bytes;
+  const WinError error = p.files->ReadWholeFile(path, &existing);
+  if (read) *read = error;
+  return error == platform::kErrorSuccess && existing == bytes;
 }
 
 // What a delete of report.path would find: true when it exists (Deleted); false when it does not
@@ -179,13 +181,20 @@ bool CreateShellLink(platform::Platform& p, std::string_view target, std::string
     // Rewriting the same bytes changes nothing but the file's times; it is left alone. Links
     // that cannot be encoded here are simply saved.
     std::vector<std::uint8_t> bytes;
+    WinError read = platform::kErrorNotSupported;  // not read
     if (p.shellLink->Encode(fields, &bytes) == platform::kErrorSuccess &&
-        HoldsBytes(p, fullPath, bytes)) {
+        HoldsBytes(p, fullPath, bytes, &read)) {
       report.effect = LinkEffect::Unchanged;
       return true;
     }
     if (!report.dryRun) {
-      if (!adminlib::ForceDirectories(p, PathPart(fullPath))) return false;
+      // The read already told whether the folder is there: a file found, or only the file
+      // missing, means it is; a missing path means it is not. Each round trip counts.
+      const bool folderThere =
+          read == platform::kErrorSuccess || read == platform::kErrorFileNotFound;
+      if (!folderThere &&
+          !adminlib::ForceDirectories(p, PathPart(fullPath), read == platform::kErrorPathNotFound))
+        return false;
       if (!Succeeded(p.shellLink->Save(fields, fullPath))) return false;
     }
     report.effect = LinkEffect::Written;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "adminlib/AdminPaths.h"
+#include "adminlib/MachineContext.h"
 #include "adminlib/MachineNames.h"
 #include "adminlib/OsFacts.h"
 #include "adminlib/Profiles.h"
@@ -70,18 +71,19 @@ std::string OrElse(const Rule& first, const Rule& second) {
 
 class VariableResolver {
  public:
-  VariableResolver(platform::Platform& p, std::string_view machine, bool interactive,
-                   VariablePass pass)
-      : p_(p),
-        machine_(adminlib::StripUncPrefix(machine)),
-        local_(p.system->ComputerName()),
+  VariableResolver(adminlib::MachineContext& machine, adminlib::MachineContext& local,
+                   bool interactive, VariablePass pass)
+      : context_(machine),
+        localContext_(local),
+        machine_(adminlib::StripUncPrefix(machine.Machine())),
+        local_(machine.Platform().system->ComputerName()),
         interactiveRules_(interactive || pass == VariablePass::Retry),
         retry_(pass == VariablePass::Retry) {}
 
   // The machine's own folder as a share path.
   std::string Remote(std::size_t row) const {
     std::string path, share;
-    GetSpecialFolder(p_, machine_, row, path);
+    GetSpecialFolder(context_, row, path);
     adminlib::LocalPathToAdminShare(machine_, path, share);
     return share;
   }
@@ -90,7 +92,7 @@ class VariableResolver {
   // is no user of the machine to ask, and the administrator's layout is the best guess.
   std::string Repointed(std::size_t row, bool convertWithMachine = false) const {
     std::string path, share;
-    GetSpecialFolder(p_, local_, row, path);
+    GetSpecialFolder(localContext_, row, path);
     adminlib::LocalPathToAdminShare(convertWithMachine ? machine_ : local_, path, share);
     return adminlib::ReplaceAllIgnoreCase(share, local_, machine_);
   }
@@ -111,11 +113,11 @@ class VariableResolver {
       return interactiveRules_ ? Remote(row) : Repointed(row, true);
     };
     std::string value;
-    if (adminlib::IsWindowsXP(p_, machine_) || adminlib::IsWindows2000(p_, machine_) ||
-        adminlib::IsWindows2003(p_, machine_) || adminlib::IsWindowsNT4(p_, machine_)) {
+    if (adminlib::IsWindowsXP(context_) || adminlib::IsWindows2000(context_) ||
+        adminlib::IsWindows2003(context_) || adminlib::IsWindowsNT4(context_)) {
       value = folder(kRowProgramFiles);
     }
-    if (adminlib::IsWindowsVista(p_, machine_)) {
+    if (adminlib::IsWindowsVista(context_)) {
       value = OrElse([&] { return folder(kRowProgramFilesX86); },
                      [&] { return folder(kRowProgramFiles); });
     }
@@ -145,9 +147,11 @@ class VariableResolver {
   }
 
   const std::string& machine() const { return machine_; }
+  adminlib::MachineContext& context() const { return context_; }
 
  private:
-  platform::Platform& p_;
+  adminlib::MachineContext& context_;
+  adminlib::MachineContext& localContext_;
   std::string machine_;
   std::string local_;
   bool interactiveRules_;
@@ -155,7 +159,7 @@ class VariableResolver {
 };
 
 // Each variable on its own: one that fails takes its fallback and the others go on.
-void Guarded(std::string& field, const Rule& rule, const std::string& fallback) {
+void GuardedRule(std::string& field, const Rule& rule, const std::string& fallback) {
   try {
     field = rule();
   } catch (const std::exception&) {
@@ -165,10 +169,11 @@ void Guarded(std::string& field, const Rule& rule, const std::string& fallback) 
 
 }  // namespace
 
-DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::string_view machine,
-                                               bool interactive, std::string_view osFamily,
-                                               VariablePass pass) {
-  const VariableResolver r(p, machine, interactive, pass);
+DeploymentVariables ResolveDeploymentVariables(adminlib::MachineContext& machine,
+                                               adminlib::MachineContext& local, bool interactive,
+                                               std::string_view osFamily, VariablePass pass,
+                                               const VariableChoice& choice) {
+  const VariableResolver r(machine, local, interactive, pass);
   const std::string& name = r.machine();
   DeploymentVariables v;
   v.machine = name;
@@ -178,7 +183,12 @@ DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::strin
   // The first pass reads the drive before its rules: a failure there fails the whole pass and
   // calls for the retry. The retry reads it inside the rule of "%rootdir%", so the same failure
   // only costs that variable its value.
-  if (!retry) v.installDrive = GetInstallDrive(p, name);
+  if (!retry) v.installDrive = GetInstallDrive(machine);
+  // Only the chosen variables are looked up; a create needs one destination.
+  const auto Guarded = [&](std::string& field, const Rule& rule, const std::string& fallback) {
+    if (choice.all || (choice.only && &field == &(v.*choice.only)))
+      GuardedRule(field, rule, fallback);
+  };
 
   const std::string cShare = "\\\\" + name + "\\C$";
   const bool winnt = osFamily == "W2K" || osFamily == "NT4";
@@ -187,7 +197,7 @@ DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::strin
   Guarded(
       v.rootDir,
       [&] {
-        if (retry) v.installDrive = GetInstallDrive(p, name);
+        if (retry) v.installDrive = GetInstallDrive(machine);
         return "\\\\" + name + "\\" + v.installDrive + "$";
       },
       cShare);
@@ -204,9 +214,9 @@ DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::strin
   Guarded(
       v.startupAllUsers, [&] { return r.Common(kRowCommonStartup); }, cShare);
   Guarded(
-      v.profileCurr, [&] { return GetCurrentUserPath(p, name); }, cShare);
+      v.profileCurr, [&] { return GetCurrentUserPath(machine); }, cShare);
   Guarded(
-      v.profileAll, [&] { return GetAllUsersPath(p, name); }, cShare);
+      v.profileAll, [&] { return GetAllUsersPath(machine); }, cShare);
   Guarded(
       v.favorites, [&] { return r.User(kRowFavorites); }, cShare);
   Guarded(
@@ -253,27 +263,47 @@ DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::strin
       v.printHood, [&] { return r.User(kRowPrintHood); }, cShare);
 
   Guarded(
-      v.allUsersProfile, [&] { return GetAllUsersPath(p, name); }, cShare);
+      v.allUsersProfile, [&] { return GetAllUsersPath(machine); }, cShare);
   Guarded(
-      v.userTemp, [&] { return GetUserTempPath(p, name); }, cShare);
+      v.userTemp, [&] { return GetUserTempPath(machine); }, cShare);
   Guarded(
-      v.userTempInternetFiles, [&] { return GetTempInternetFilesPath(p, name); }, cShare);
+      v.userTempInternetFiles, [&] { return GetTempInternetFilesPath(machine); }, cShare);
   Guarded(
-      v.userQuickLaunch, [&] { return GetQuickLaunchPath(p, name); }, cShare);
+      v.userQuickLaunch, [&] { return GetQuickLaunchPath(machine); }, cShare);
   return v;
+}
+
+DeploymentVariables ResolveDeploymentVariablesWithRetry(adminlib::MachineContext& machine,
+                                                        adminlib::MachineContext& local,
+                                                        bool interactive, std::string_view osFamily,
+                                                        bool& usedRetry,
+                                                        const VariableChoice& choice) {
+  usedRetry = false;
+  try {
+    return ResolveDeploymentVariables(machine, local, interactive, osFamily, VariablePass::First,
+                                      choice);
+  } catch (const std::exception&) {
+    usedRetry = true;
+    return ResolveDeploymentVariables(machine, local, interactive, osFamily, VariablePass::Retry,
+                                      choice);
+  }
+}
+
+DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::string_view machine,
+                                               bool interactive, std::string_view osFamily,
+                                               VariablePass pass) {
+  adminlib::MachineContext context(p, machine);
+  adminlib::MachineContext local(p, p.system->ComputerName());
+  return ResolveDeploymentVariables(context, local, interactive, osFamily, pass);
 }
 
 DeploymentVariables ResolveDeploymentVariablesWithRetry(platform::Platform& p,
                                                         std::string_view machine, bool interactive,
                                                         std::string_view osFamily,
                                                         bool& usedRetry) {
-  usedRetry = false;
-  try {
-    return ResolveDeploymentVariables(p, machine, interactive, osFamily);
-  } catch (const std::exception&) {
-    usedRetry = true;
-    return ResolveDeploymentVariables(p, machine, interactive, osFamily, VariablePass::Retry);
-  }
+  adminlib::MachineContext context(p, machine);
+  adminlib::MachineContext local(p, p.system->ComputerName());
+  return ResolveDeploymentVariablesWithRetry(context, local, interactive, osFamily, usedRetry);
 }
 
 }  // namespace lw::engine

@@ -8,6 +8,10 @@
 
 #include "platform/Platform.h"
 
+namespace lw::adminlib {
+class MachineContext;
+}
+
 namespace lw::engine {
 
 // The deployment variables of one machine: its folders as administrative-share paths, resolved
@@ -74,15 +78,34 @@ const std::string* FindVariable(const DeploymentVariables& variables, std::strin
 /// re-pointed alternatives, for when the first pass failed as a whole.
 enum class VariablePass { First, Retry };
 
-/// Resolves every variable of the machine. Per-user folders come from the machine's logged-on
-/// user when `interactive`, else from the administrator's own computer re-pointed to the machine.
-/// A rule that fails takes its fallback; only a failure outside the rules escapes.
-DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::string_view machine,
-                                               bool interactive, std::string_view osFamily,
-                                               VariablePass pass = VariablePass::First);
+/// Which variables a pass resolves: all of them (a fetch lists them), or only the one a
+/// destination needs; the others stay empty.
+struct VariableChoice {
+  bool all = true;
+  std::string DeploymentVariables::*only = nullptr;  // with all false; null resolves none
+};
+
+/// Resolves the chosen variables of the machine. Per-user folders come from the machine's
+/// logged-on user when `interactive`, else from the administrator's own computer (`local`, the
+/// context of this computer) re-pointed to the machine. A rule that fails takes its fallback;
+/// only a failure outside the rules escapes.
+DeploymentVariables ResolveDeploymentVariables(adminlib::MachineContext& machine,
+                                               adminlib::MachineContext& local, bool interactive,
+                                               std::string_view osFamily, VariablePass pass,
+                                               const VariableChoice& choice = {});
 
 /// ResolveDeploymentVariables, and when that fails as a whole, the retry pass;
 /// `usedRetry` tells which one gave the result.
+DeploymentVariables ResolveDeploymentVariablesWithRetry(adminlib::MachineContext& machine,
+                                                        adminlib::MachineContext& local,
+                                                        bool interactive, std::string_view osFamily,
+                                                        bool& usedRetry,
+                                                        const VariableChoice& choice = {});
+
+/// Every variable of a machine, with connections of its own.
+DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::string_view machine,
+                                               bool interactive, std::string_view osFamily,
+                                               VariablePass pass = VariablePass::First);
 DeploymentVariables ResolveDeploymentVariablesWithRetry(platform::Platform& p,
                                                         std::string_view machine, bool interactive,
                                                         std::string_view osFamily, bool& usedRetry);

@@ -65,12 +65,17 @@ constexpr std::array<const char*, kDestinationNameCount> NamesOf() {
 
 const std::array<const char*, kDestinationNameCount> DestinationFolderNames = NamesOf();
 
+std::string DeploymentVariables::*DestinationField(std::string_view specialFolderName) {
+  for (const Destination& destination : kDestinations) {
+    if (specialFolderName == destination.name) return destination.field;
+  }
+  return nullptr;
+}
+
 std::string DestinationFolder(std::string_view specialFolderName,
                               const DeploymentVariables& variables) {
-  for (const Destination& destination : kDestinations) {
-    if (specialFolderName == destination.name) return variables.*destination.field;
-  }
-  return {};
+  const auto field = DestinationField(specialFolderName);
+  return field ? variables.*field : std::string();
 }
 
 }  // namespace lw::engine

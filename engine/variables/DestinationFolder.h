@@ -16,5 +16,7 @@ extern const std::array<const char*, kDestinationNameCount> DestinationFolderNam
 /// the machine the variables belong to; "" for a name that is not known.
 std::string DestinationFolder(std::string_view specialFolderName,
                               const DeploymentVariables& variables);
+/// The field of DeploymentVariables that name stands for; null for a name that is not known.
+std::string DeploymentVariables::*DestinationField(std::string_view specialFolderName);
 
 }  // namespace lw::engine

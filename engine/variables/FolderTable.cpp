@@ -4,6 +4,7 @@
 
 #include "adminlib/AdminPaths.h"
 #include "adminlib/LastError.h"
+#include "adminlib/MachineContext.h"
 #include "adminlib/OsFacts.h"
 #include "adminlib/Profiles.h"
 
@@ -76,8 +77,7 @@ const std::array<std::uint8_t, kSpecialFolderCount> SpecialFolderIds = {
     0,  2,  5,  6,  7,  8,  9,  11, 16, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
     31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 42, 45, 46, 47, 48, 62, 63, 64};
 
-bool GetSpecialFolder(platform::Platform& p, std::string_view machine, std::size_t row,
-                      std::string& path) {
+bool GetSpecialFolder(adminlib::MachineContext& machine, std::size_t row, std::string& path) {
   path.clear();
   if (row >= kSpecialFolderCount) return false;
   // A value that names its own folder ("%WINDIR%" as SystemRoot), directly or through others,
@@ -88,11 +88,11 @@ bool GetSpecialFolder(platform::Platform& p, std::string_view machine, std::size
   }
   const DepthGuard depth;
   const TSpecialFolderRec& rec = SpecialFolders[row];
-  switch (adminlib::ReadShellFolderValue(p, machine, rec.rootKey, rec.keyPath, path, rec.suffix,
+  switch (adminlib::ReadShellFolderValue(machine, rec.rootKey, rec.keyPath, path, rec.suffix,
                                          rec.valueName)) {
     case adminlib::kShellFolderFound:
       // A folder with a token left is no folder of the machine.
-      if (ExpandFolderTokens(p, machine, path)) return true;
+      if (ExpandFolderTokens(machine, path)) return true;
       break;
     case adminlib::kShellFolderNobodyLoggedOn:
       adminlib::SetLastErrorCode(platform::kErrorNotLoggedOn);
@@ -108,7 +108,7 @@ bool GetSpecialFolder(platform::Platform& p, std::string_view machine, std::size
   return false;
 }
 
-bool ExpandFolderTokens(platform::Platform& p, std::string_view machine, std::string& path) {
+bool ExpandFolderTokens(adminlib::MachineContext& machine, std::string& path) {
   while (path.find('%') != std::string::npos) {
     std::string token;
     std::uint8_t folderId = 0;
@@ -120,7 +120,7 @@ bool ExpandFolderTokens(platform::Platform& p, std::string_view machine, std::st
     if (found == SpecialFolderIds.end()) return false;
     std::string replacement;
     const auto row = static_cast<std::size_t>(found - SpecialFolderIds.begin());
-    if (!GetSpecialFolder(p, machine, row, replacement)) return false;
+    if (!GetSpecialFolder(machine, row, replacement)) return false;
     std::string replaced = adminlib::ReplaceAllIgnoreCase(path, token, replacement);
     // A token that replaces nothing would be found again forever.
     if (replaced == path) return false;
@@ -129,30 +129,61 @@ bool ExpandFolderTokens(platform::Platform& p, std::string_view machine, std::st
   return true;
 }
 
-std::string GetWindowsFolder(platform::Platform& p, std::string_view machine) {
+std::string GetWindowsFolder(adminlib::MachineContext& machine) {
   std::string path;
-  GetSpecialFolder(p, machine, kRowWindows, path);
+  GetSpecialFolder(machine, kRowWindows, path);
   return path;
 }
 
-std::string GetInstallDrive(platform::Platform& p, std::string_view machine) {
-  const std::string folder = GetWindowsFolder(p, machine);
+std::string GetInstallDrive(adminlib::MachineContext& machine) {
+  const std::string folder = GetWindowsFolder(machine);
   return folder.empty() ? std::string() : folder.substr(0, 1);
 }
 
-std::string GetWindowsFolderName(platform::Platform& p, std::string_view machine) {
-  std::string folder = GetWindowsFolder(p, machine);
+std::string GetWindowsFolderName(adminlib::MachineContext& machine) {
+  std::string folder = GetWindowsFolder(machine);
   adminlib::LastPathComponent(folder);
   return folder;
 }
 
-std::string GetOsFamily(platform::Platform& p, std::string_view machine) {
-  if (adminlib::IsWindowsXP(p, machine)) return "XP";
-  if (adminlib::IsWindows2000(p, machine)) return "W2K";
-  if (adminlib::IsWindowsVista(p, machine)) return "VISTA";
-  if (adminlib::IsWindows2003(p, machine)) return "W3K";
-  if (adminlib::IsWindowsNT4(p, machine)) return "NT4";
+std::string GetOsFamily(adminlib::MachineContext& machine) {
+  if (adminlib::IsWindowsXP(machine)) return "XP";
+  if (adminlib::IsWindows2000(machine)) return "W2K";
+  if (adminlib::IsWindowsVista(machine)) return "VISTA";
+  if (adminlib::IsWindows2003(machine)) return "W3K";
+  if (adminlib::IsWindowsNT4(machine)) return "NT4";
   return {};
+}
+
+bool GetSpecialFolder(platform::Platform& p, std::string_view machine, std::size_t row,
+                      std::string& path) {
+  adminlib::MachineContext context(p, machine);
+  return GetSpecialFolder(context, row, path);
+}
+
+bool ExpandFolderTokens(platform::Platform& p, std::string_view machine, std::string& path) {
+  adminlib::MachineContext context(p, machine);
+  return ExpandFolderTokens(context, path);
+}
+
+std::string GetWindowsFolder(platform::Platform& p, std::string_view machine) {
+  adminlib::MachineContext context(p, machine);
+  return GetWindowsFolder(context);
+}
+
+std::string GetInstallDrive(platform::Platform& p, std::string_view machine) {
+  adminlib::MachineContext context(p, machine);
+  return GetInstallDrive(context);
+}
+
+std::string GetWindowsFolderName(platform::Platform& p, std::string_view machine) {
+  adminlib::MachineContext context(p, machine);
+  return GetWindowsFolderName(context);
+}
+
+std::string GetOsFamily(platform::Platform& p, std::string_view machine) {
+  adminlib::MachineContext context(p, machine);
+  return GetOsFamily(context);
 }
 
 }  // namespace lw::engine

@@ -7,11 +7,16 @@
 
 #include "platform/Platform.h"
 
+namespace lw::adminlib {
+class MachineContext;
+}
+
 namespace lw::engine {
 
 // The shell special folders of a machine as its registry records them, with the folder tokens
-// ("%USERPROFILE%\Desktop") expanded through the same table. Every lookup opens and closes its own
-// registry connection, so workers call these for different machines at once.
+// ("%USERPROFILE%\Desktop") expanded through the same table. A worker calls them with the context
+// of its machine, which keeps the machine's registry connections for its next lookup; workers call
+// these for different machines at once.
 
 /// One special folder: where its path is stored. A root of adminlib::kProfileFunctionRoot means
 /// the value name names one of the program's exported profile functions.
@@ -65,20 +70,28 @@ enum SpecialFolderRow : std::size_t {
 /// empty path when it is not there; the reason is in the last-error record (1245 nobody logged on,
 /// 1203 value missing or empty, 1016 connection, key or profile function failed, or the text
 /// of a token that cannot be expanded).
-bool GetSpecialFolder(platform::Platform& p, std::string_view machine, std::size_t row,
-                      std::string& path);
+bool GetSpecialFolder(adminlib::MachineContext& machine, std::size_t row, std::string& path);
 
 /// Replaces the folder tokens of the path by the machine's folders; true when no "%" is left.
-bool ExpandFolderTokens(platform::Platform& p, std::string_view machine, std::string& path);
+bool ExpandFolderTokens(adminlib::MachineContext& machine, std::string& path);
 
 /// The machine's Windows folder ("C:\WINDOWS"), or "".
-std::string GetWindowsFolder(platform::Platform& p, std::string_view machine);
+std::string GetWindowsFolder(adminlib::MachineContext& machine);
 /// The drive letter of the Windows folder ("C"), or "".
-std::string GetInstallDrive(platform::Platform& p, std::string_view machine);
+std::string GetInstallDrive(adminlib::MachineContext& machine);
 /// The name of the Windows folder ("WINDOWS"), or "".
-std::string GetWindowsFolderName(platform::Platform& p, std::string_view machine);
+std::string GetWindowsFolderName(adminlib::MachineContext& machine);
 
 /// "XP", "W2K", "VISTA" (version 6 and later), "W3K", "NT4", or "" when none matches.
+std::string GetOsFamily(adminlib::MachineContext& machine);
+
+// The same for a machine name: each call opens and closes its own connections.
+bool GetSpecialFolder(platform::Platform& p, std::string_view machine, std::size_t row,
+                      std::string& path);
+bool ExpandFolderTokens(platform::Platform& p, std::string_view machine, std::string& path);
+std::string GetWindowsFolder(platform::Platform& p, std::string_view machine);
+std::string GetInstallDrive(platform::Platform& p, std::string_view machine);
+std::string GetWindowsFolderName(platform::Platform& p, std::string_view machine);
 std::string GetOsFamily(platform::Platform& p, std::string_view machine);
 
 }  // namespace lw::engine

@@ -7,6 +7,7 @@
 
 #include "adminlib/AdminPaths.h"
 #include "adminlib/FileOps.h"
+#include "adminlib/MachineContext.h"
 #include "adminlib/MachineNames.h"
 #include "adminlib/OsFacts.h"
 #include "adminlib/Profiles.h"
@@ -17,16 +18,18 @@ namespace lw::engine {
 
 namespace {
 
+using adminlib::MachineContext;
+
 enum class ProfileLayout { None, Nt4, Classic, Vista };
 
 // XP, 2000 and 2003 keep profiles under "Documents and Settings", Vista and later under "Users".
-ProfileLayout LayoutOf(platform::Platform& p, std::string_view machine) {
-  if (adminlib::IsWindowsXP(p, machine) || adminlib::IsWindows2000(p, machine) ||
-      adminlib::IsWindows2003(p, machine)) {
+ProfileLayout LayoutOf(MachineContext& machine) {
+  if (adminlib::IsWindowsXP(machine) || adminlib::IsWindows2000(machine) ||
+      adminlib::IsWindows2003(machine)) {
     return ProfileLayout::Classic;
   }
-  if (adminlib::IsWindowsVista(p, machine)) return ProfileLayout::Vista;
-  if (adminlib::IsWindowsNT4(p, machine)) return ProfileLayout::Nt4;
+  if (adminlib::IsWindowsVista(machine)) return ProfileLayout::Vista;
+  if (adminlib::IsWindowsNT4(machine)) return ProfileLayout::Nt4;
   return ProfileLayout::None;
 }
 
@@ -38,9 +41,9 @@ std::string ShareRoot(std::string_view machine) {
   return "\\\\" + adminlib::StripUncPrefix(machine);
 }
 
-std::string DriveOf(platform::Platform& p, std::string_view machine) {
+std::string DriveOf(MachineContext& machine) {
   try {
-    std::string drive = GetInstallDrive(p, machine);
+    std::string drive = GetInstallDrive(machine);
     if (!drive.empty()) return drive;
   } catch (const std::exception&) {
   }
@@ -54,12 +57,14 @@ struct ProfileProbe {
 
 // A profile folder counts only while its hive is in use: a logged-on user's or one mounted for
 // this run. A stale folder of the same name is skipped.
-ProfileProbe ProbeProfile(platform::Platform& p, std::string_view machine, ProfileLayout layout) {
+ProfileProbe ProbeProfile(MachineContext& machine, ProfileLayout layout) {
   ProfileProbe probe;
   std::string domain, sid;
-  adminlib::GetLoggedOnUser(p, machine, probe.user, domain, sid);
-  const std::string name = adminlib::StripUncPrefix(machine);
-  const std::string root = ShareRoot(machine) + "\\" + DriveOf(p, machine) + ProfilesRoot(layout);
+  adminlib::GetLoggedOnUser(machine, probe.user, domain, sid);
+  platform::Platform& p = machine.Platform();
+  const std::string name = adminlib::StripUncPrefix(machine.Machine());
+  const std::string root =
+      ShareRoot(machine.Machine()) + "\\" + DriveOf(machine) + ProfilesRoot(layout);
   for (const std::string& candidate :
        {probe.user, probe.user + "." + domain, probe.user + "." + name}) {
     if (probe.user.empty()) break;
@@ -81,11 +86,11 @@ std::size_t FindIgnoreCase(std::string_view text, std::string_view part) {
   return found == text.end() ? std::string::npos : static_cast<std::size_t>(found - text.begin());
 }
 
-std::string PartNameOf(platform::Platform& p, std::string_view machine, ProfileLayout layout) {
+std::string PartNameOf(MachineContext& machine, ProfileLayout layout) {
   if (layout == ProfileLayout::Nt4) return {};
   std::string local, share;
-  GetSpecialFolder(p, machine, kRowCommonDesktopDirectory, local);
-  adminlib::LocalPathToAdminShare(machine, local, share);
+  GetSpecialFolder(machine, kRowCommonDesktopDirectory, local);
+  adminlib::LocalPathToAdminShare(machine.Machine(), local, share);
   const std::string marker =
       layout == ProfileLayout::Vista ? "Users\\" : "Documents and Settings\\";
   const std::size_t at = FindIgnoreCase(share, marker);
@@ -95,13 +100,13 @@ std::string PartNameOf(platform::Platform& p, std::string_view machine, ProfileL
   return share.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-std::string UserFolderWithSuffix(platform::Platform& p, std::string_view machine,
-                                 const char* classicSuffix, const char* vistaSuffix) {
-  std::string result = ShareRoot(machine) + "\\C$";
+std::string UserFolderWithSuffix(MachineContext& machine, const char* classicSuffix,
+                                 const char* vistaSuffix) {
+  std::string result = ShareRoot(machine.Machine()) + "\\C$";
   try {
-    const ProfileLayout layout = LayoutOf(p, machine);
+    const ProfileLayout layout = LayoutOf(machine);
     if (layout == ProfileLayout::Classic || layout == ProfileLayout::Vista) {
-      result = GetCurrentUserPath(p, machine) +
+      result = GetCurrentUserPath(machine) +
                (layout == ProfileLayout::Vista ? vistaSuffix : classicSuffix);
     }
   } catch (const std::exception&) {
@@ -111,71 +116,71 @@ std::string UserFolderWithSuffix(platform::Platform& p, std::string_view machine
 
 }  // namespace
 
-std::string GetCurrentUserPath(platform::Platform& p, std::string_view machine) {
-  const ProfileLayout layout = LayoutOf(p, machine);
+std::string GetCurrentUserPath(MachineContext& machine) {
+  const ProfileLayout layout = LayoutOf(machine);
   if (layout == ProfileLayout::Nt4 || layout == ProfileLayout::None) return {};
-  const ProfileProbe probe = ProbeProfile(p, machine, layout);
+  const ProfileProbe probe = ProbeProfile(machine, layout);
   std::string folder = probe.found;
   if (folder.empty()) folder = probe.user.empty() ? "Administrator" : probe.user;
-  return ShareRoot(machine) + "\\" + DriveOf(p, machine) + ProfilesRoot(layout) + folder;
+  return ShareRoot(machine.Machine()) + "\\" + DriveOf(machine) + ProfilesRoot(layout) + folder;
 }
 
-std::string GetUserProfileName(platform::Platform& p, std::string_view machine) {
+std::string GetUserProfileName(MachineContext& machine) {
   std::string user, domain, sid;
   try {
-    adminlib::GetLoggedOnUser(p, machine, user, domain, sid);
-    return ProbeProfile(p, machine, LayoutOf(p, machine)).found;
+    adminlib::GetLoggedOnUser(machine, user, domain, sid);
+    return ProbeProfile(machine, LayoutOf(machine)).found;
   } catch (const std::exception&) {
     return user.empty() ? "Administrator" : user;
   }
 }
 
-std::string GetAllUsersPartName(platform::Platform& p, std::string_view machine) {
+std::string GetAllUsersPartName(MachineContext& machine) {
   ProfileLayout layout = ProfileLayout::Classic;
   try {
-    layout = LayoutOf(p, machine);
-    return PartNameOf(p, machine, layout);
+    layout = LayoutOf(machine);
+    return PartNameOf(machine, layout);
   } catch (const std::exception&) {
     return layout == ProfileLayout::Vista ? "Public" : "All Users";
   }
 }
 
-std::string GetAllUsersPath(platform::Platform& p, std::string_view machine) {
+std::string GetAllUsersPath(MachineContext& machine) {
   ProfileLayout layout = ProfileLayout::Classic;
   try {
-    layout = LayoutOf(p, machine);
+    layout = LayoutOf(machine);
     if (layout == ProfileLayout::Nt4 || layout == ProfileLayout::None) return {};
-    return ShareRoot(machine) + "\\" + DriveOf(p, machine) + ProfilesRoot(layout) +
-           PartNameOf(p, machine, layout);
+    return ShareRoot(machine.Machine()) + "\\" + DriveOf(machine) + ProfilesRoot(layout) +
+           PartNameOf(machine, layout);
   } catch (const std::exception&) {
-    return ShareRoot(machine) + (layout == ProfileLayout::Vista
-                                     ? "\\C$\\Users\\Public"
-                                     : "\\C$\\Documents and Settings\\All Users");
+    return ShareRoot(machine.Machine()) + (layout == ProfileLayout::Vista
+                                               ? "\\C$\\Users\\Public"
+                                               : "\\C$\\Documents and Settings\\All Users");
   }
 }
 
-std::string GetUserTempPath(platform::Platform& p, std::string_view machine) {
-  return UserFolderWithSuffix(p, machine, "\\Local Settings\\Temp", "\\AppData\\Local\\Temp");
+std::string GetUserTempPath(MachineContext& machine) {
+  return UserFolderWithSuffix(machine, "\\Local Settings\\Temp", "\\AppData\\Local\\Temp");
 }
 
-std::string GetTempInternetFilesPath(platform::Platform& p, std::string_view machine) {
-  return UserFolderWithSuffix(p, machine, "\\Local Settings\\Temporary Internet Files",
+std::string GetTempInternetFilesPath(MachineContext& machine) {
+  return UserFolderWithSuffix(machine, "\\Local Settings\\Temporary Internet Files",
                               "\\AppData\\Local\\Microsoft\\Windows\\Temporary Internet Files");
 }
 
-std::string GetQuickLaunchPath(platform::Platform& p, std::string_view machine) {
-  return UserFolderWithSuffix(p, machine,
+std::string GetQuickLaunchPath(MachineContext& machine) {
+  return UserFolderWithSuffix(machine,
                               "\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch",
                               "\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch");
 }
 
-std::string GetInstallerUserDataSid(platform::Platform& p, std::string_view machine) {
+std::string GetInstallerUserDataSid(MachineContext& machine) {
   constexpr const char* kSystemSid = "S-1-5-18";
   try {
-    adminlib::TVktRegistry registry(p, platform::kKeyRead);
+    adminlib::TVktRegistry registry(machine.Platform(), platform::kKeyRead);
     registry.SetRootKey(platform::kHKeyLocalMachine);
-    if (!adminlib::StripUncPrefix(machine).empty() &&
-        !registry.Connect(adminlib::ToUncMachineName(machine))) {
+    if (!adminlib::StripUncPrefix(machine.Machine()).empty() &&
+        !registry.Connect(adminlib::ToUncMachineName(machine.Machine()))) {
       return kSystemSid;
     }
     if (!registry.OpenKeyReadOnly(
@@ -187,6 +192,21 @@ std::string GetInstallerUserDataSid(platform::Platform& p, std::string_view mach
   } catch (const std::exception&) {
     return kSystemSid;
   }
+}
+
+std::string GetUserProfileName(platform::Platform& p, std::string_view machine) {
+  MachineContext context(p, machine);
+  return GetUserProfileName(context);
+}
+
+std::string GetAllUsersPartName(platform::Platform& p, std::string_view machine) {
+  MachineContext context(p, machine);
+  return GetAllUsersPartName(context);
+}
+
+std::string GetInstallerUserDataSid(platform::Platform& p, std::string_view machine) {
+  MachineContext context(p, machine);
+  return GetInstallerUserDataSid(context);
 }
 
 }  // namespace lw::engine

@@ -5,26 +5,35 @@
 
 #include "platform/Platform.h"
 
+namespace lw::adminlib {
+class MachineContext;
+}
+
 namespace lw::engine {
 
 // The profile folders of a machine's user, found by probing the machine's share for a profile
 // whose hive is in use, and the all-users folders, all as administrative-share paths
 // ("\\PC17\C$\Documents and Settings\jsmith.CORP"). The user is the machine's last (or current)
-// interactive user.
+// interactive user. Each takes the context of the machine a worker processes.
 
 /// The folder name below the profiles root that holds the common desktop ("All Users",
 /// "Public"); "" on NT 4.
-std::string GetAllUsersPartName(platform::Platform& p, std::string_view machine);
+std::string GetAllUsersPartName(adminlib::MachineContext& machine);
 /// The all-users profile folder; "" on NT 4 and on a machine of no known family.
-std::string GetAllUsersPath(platform::Platform& p, std::string_view machine);
+std::string GetAllUsersPath(adminlib::MachineContext& machine);
 /// The user's profile folder; "" on NT 4 and on a machine of no known family.
-std::string GetCurrentUserPath(platform::Platform& p, std::string_view machine);
+std::string GetCurrentUserPath(adminlib::MachineContext& machine);
 /// The name of the user's profile folder ("jsmith.CORP"), or "" when none is in use.
-std::string GetUserProfileName(platform::Platform& p, std::string_view machine);
-std::string GetUserTempPath(platform::Platform& p, std::string_view machine);
-std::string GetTempInternetFilesPath(platform::Platform& p, std::string_view machine);
-std::string GetQuickLaunchPath(platform::Platform& p, std::string_view machine);
+std::string GetUserProfileName(adminlib::MachineContext& machine);
+std::string GetUserTempPath(adminlib::MachineContext& machine);
+std::string GetTempInternetFilesPath(adminlib::MachineContext& machine);
+std::string GetQuickLaunchPath(adminlib::MachineContext& machine);
 /// The first SID below the machine's installer user data, or "S-1-5-18".
+std::string GetInstallerUserDataSid(adminlib::MachineContext& machine);
+
+// The same for a machine name, with connections of their own.
+std::string GetUserProfileName(platform::Platform& p, std::string_view machine);
+std::string GetAllUsersPartName(platform::Platform& p, std::string_view machine);
 std::string GetInstallerUserDataSid(platform::Platform& p, std::string_view machine);
 
 }  // namespace lw::engine

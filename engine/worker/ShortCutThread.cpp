@@ -5,6 +5,7 @@
 
 #include "adminlib/Accounts.h"
 #include "adminlib/LastError.h"
+#include "adminlib/OsFacts.h"
 #include "adminlib/Profiles.h"
 #include "adminlib/ProgramLog.h"
 #include "adminlib/ServiceControl.h"
@@ -171,6 +172,8 @@ void TShortCutThread::StartStep() {
   goOn_ = true;
   failReason_ = kNoError;
   localComputerName_ = p_.system->ComputerName();
+  machine_.emplace(p_, order_.machine);
+  local_.emplace(p_, localComputerName_);
   // The first text names the machine whatever the number of threads.
   reports_->ShowStatusPane(Cat(Cat("Processing: <RED>", order_.machine), "</RED>"));
   platform::SetThreadLastError(0);
@@ -221,7 +224,7 @@ void TShortCutThread::RemoteRegistryServiceStep() {
 
 void TShortCutThread::RemoteRegistryCheckStep() {
   try {
-    if (!adminlib::IsRemoteRegistryRunning(p_, order_.machine))
+    if (!adminlib::IsRemoteRegistryRunning(*machine_))
       Abort(kRrsNotStarted, kRrsNotStarted, kRrsNotStarted, kRrsNotStarted);
   } catch (const std::exception&) {
     Abort("Cannot Query Remote Registry Service is Started", kRrsNotStarted, kRrsNotStarted,
@@ -231,7 +234,7 @@ void TShortCutThread::RemoteRegistryCheckStep() {
 
 void TShortCutThread::RegistryConnectionStep() {
   try {
-    if (adminlib::CanConnectRemoteRegistry(p_, order_.machine)) {
+    if (adminlib::CanConnectRemoteRegistry(*machine_)) {
       Pane(PaneFor("Connect to Registry Successfull", order_.machine));
       Live(kSuccess, "Connect to Registry Successfull");
     } else {
@@ -255,14 +258,14 @@ void TShortCutThread::InteractiveLogonStep() {
   Pane(Cat("Query for interactive logon: ", order_.machine));
   Live(kSuccess, "Query for interactive logon");
   try {
-    interactive_ = adminlib::IsLastUserLoggedOn(p_, order_.machine);
+    interactive_ = adminlib::IsLastUserLoggedOn(*machine_);
   } catch (const std::exception&) {
     interactive_ = false;
   }
   if (interactive_) return;
-  // A second answer settles a logon that was still in progress at the first question.
+  // Asked once more, as the step asks; the machine's context answers what it found.
   try {
-    interactive_ = adminlib::IsLastUserLoggedOn(p_, order_.machine);
+    interactive_ = adminlib::IsLastUserLoggedOn(*machine_);
   } catch (const std::exception&) {
     // Ending without a trace would show the machine as finished; it is recorded as failed.
     goOn_ = false;
@@ -277,7 +280,7 @@ void TShortCutThread::UserStep() {
   if (interactive_) {
     bool found = false;
     try {
-      found = adminlib::GetLoggedOnUser(p_, order_.machine, userName_, userDomain_, userSid_);
+      found = adminlib::GetLoggedOnUser(*machine_, userName_, userDomain_, userSid_);
     } catch (const std::exception&) {
       found = false;
     }
@@ -289,10 +292,10 @@ void TShortCutThread::UserStep() {
     return;
   }
   try {
-    adminlib::GetLoggedOnUserSid(p_, order_.machine, userSid_);
+    adminlib::GetLoggedOnUserSid(*machine_, userSid_);
     std::string hiveFile;
-    adminlib::GetUserHivePath(p_, order_.machine, userSid_, hiveFile);
-    hiveLoaded_ = adminlib::LoadUserHive(p_, order_.machine, hiveFile, userSid_);
+    adminlib::GetUserHivePath(machine_->Platform(), order_.machine, userSid_, hiveFile);
+    hiveLoaded_ = adminlib::LoadUserHive(*machine_, hiveFile, userSid_);
     reports_->AddStatusRow(
         order_.machine,
         "No Interactive Logon - Loading last logged in user registry hive before processing",
@@ -306,23 +309,31 @@ void TShortCutThread::UserStep() {
 
 void TShortCutThread::OperatingSystemStep() {
   try {
-    osFamily_ = GetOsFamily(p_, order_.machine);
+    osFamily_ = GetOsFamily(*machine_);
   } catch (const std::exception&) {
     Abort(kOsQueryFailed, kOsQueryFailed, kOsQueryFailed, kOsQueryFailed);
   }
 }
 
 void TShortCutThread::InstallerSidStep() {
-  instUserData_ = GetInstallerUserDataSid(p_, localComputerName_);
-  instUserDataRemote_ = GetInstallerUserDataSid(p_, order_.machine);
+  // Only the fetch report shows them.
+  if (order_.currentAction != kFetchVariablesAction) return;
+  instUserData_ = GetInstallerUserDataSid(*local_);
+  instUserDataRemote_ = GetInstallerUserDataSid(*machine_);
 }
 
 void TShortCutThread::VariablesStep() {
   Pane(Cat("Fetch user variables: ", order_.machine));
   Live(kSuccess, "Fetch user variables");
   bool usedRetry = false;
-  variables_ =
-      ResolveDeploymentVariablesWithRetry(p_, order_.machine, interactive_, osFamily_, usedRetry);
+  // A fetch lists every variable; a create or remove needs its destination's alone.
+  VariableChoice choice;
+  if (order_.currentAction != kFetchVariablesAction) {
+    choice.all = false;
+    choice.only = DestinationField(order_.specialFolder);
+  }
+  variables_ = ResolveDeploymentVariablesWithRetry(*machine_, *local_, interactive_, osFamily_,
+                                                   usedRetry, choice);
   if (usedRetry)
     reports_->AddStatusRow(order_.machine, "Deployment Variables used from Local Computer", "OK");
 }
@@ -330,7 +341,7 @@ void TShortCutThread::VariablesStep() {
 void TShortCutThread::ActionStep() {
   if (order_.currentAction == kFetchVariablesAction) {
     const FetchFindings findings{userName_, userDomain_, instUserData_, instUserDataRemote_};
-    WriteFetchVariableRows(p_, order_.domain, order_.machine, variables_, findings, *reports_);
+    WriteFetchVariableRows(*machine_, order_.domain, variables_, findings, *reports_);
     return;
   }
   const std::shared_ptr<const tables::Table> definition = reports_->DefinitionRecord();
@@ -347,7 +358,7 @@ void TShortCutThread::HiveUnloadStep() {
   std::string failure;
   try {
     platform::SetThreadLastError(0);
-    if (!adminlib::UnloadUserHive(p_, order_.machine, userSid_)) {
+    if (!adminlib::UnloadUserHive(*machine_, userSid_)) {
       const platform::WinError code = platform::GetThreadLastError();
       failure = code ? platform::WindowsErrorText(code) : adminlib::GetLastErrorText();
       if (failure.empty()) failure = kHiveUnloadFailed;
@@ -367,6 +378,11 @@ void TShortCutThread::HiveUnloadStep() {
 }
 
 void TShortCutThread::ClosingSteps() {
+  // The machine's registry connections close before its network session goes.
+  Guarded([this] {
+    if (machine_) machine_->Close();
+    if (local_) local_->Close();
+  });
   if (order_.settings.useAltCredentials)
     Guarded([this] { DropAltCredentialConnection(p_, order_.machine); });
   Guarded([this] { reports_->MachineProcessed(order_.machine); });

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "adminlib/MachineContext.h"
 #include "engine/variables/DeploymentVariables.h"
 #include "engine/worker/WorkerReports.h"
 #include "engine/worker/WorkerSettings.h"
@@ -90,7 +92,11 @@ class TShortCutThread {
   const std::shared_ptr<WorkerReports> reports_;
   std::thread thread_;
 
-  // The machine's state, for this worker alone.
+  // The machine's state, for this worker alone. The contexts keep the machine's connections and
+  // facts (and the administrator's computer's, for re-pointed folders) from the start step to
+  // the closing steps.
+  std::optional<adminlib::MachineContext> machine_;
+  std::optional<adminlib::MachineContext> local_;
   bool goOn_ = true;
   std::string failReason_;
   std::string localComputerName_;

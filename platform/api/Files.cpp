@@ -26,8 +26,9 @@ WinError Files::WriteWholeFile(std::string_view path, std::span<const std::uint8
   options.shareRead = false;
   options.shareWrite = false;
   if (WinError error = OpenFile(path, options, &stream)) return error;
-  if (WinError error = stream->Write(bytes)) return error;
-  return stream->Flush();
+  // A plain close, no flush to disk: these are files of other machines (links), and the
+  // program's own files go through their atomic saves.
+  return stream->Write(bytes);
 }
 
 }  // namespace lw::platform

@@ -80,6 +80,7 @@ class Files {
                             std::unique_ptr<FileStream>* stream) = 0;
 
   /// Whole-file helpers over OpenFile, for the many callers that read or write a file at once.
+  /// The write is closed without a flush to disk.
   WinError ReadWholeFile(std::string_view path, std::vector<std::uint8_t>* bytes);
   WinError WriteWholeFile(std::string_view path, std::span<const std::uint8_t> bytes);
 };

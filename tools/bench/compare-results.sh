@@ -8,9 +8,9 @@
 #                                  [--work DIR]
 #
 # The old commit is checked out in a worktree under the work folder (build/compare by default)
-# and built there; this tree's runner is built in build/default (configure it first with
-# `cmake --preset default`). Exits 0 when every run matched, 1 on the first difference, which it
-# prints. Takes a few minutes; not part of ctest.
+# and built there with its default preset; this tree's runner is built in build/default
+# (configure it first with `cmake --preset default`). Exits 0 when every run matched, 1 on
+# the first difference, which it prints. Takes a few minutes; not part of ctest.
 #
 # The labs run at time scale 0. Faults that strike after a number of calls (refuseAfterCalls,
 # offlineAfterCalls) strike at a different step when a program makes fewer calls, so their
@@ -19,7 +19,7 @@
 # the same way.
 set -euo pipefail
 
-old_rev=1c1bb70
+old_rev=0fe0e9f
 machines=300
 seeds="1 2"
 workers="1 30"
@@ -50,7 +50,9 @@ definitions=(
 )
 
 old_src="$work/old-src"
-old_build="$work/old-build"
+# The old tree builds with its own default preset, laid out as every tree is, so that the shared
+# compiler cache serves most of it.
+old_build="$old_src/build/default"
 new_build="$repo/build/default"
 old_cli="$old_build/app/cli/linkwright-cli"
 new_cli="$new_build/app/cli/linkwright-cli"
@@ -62,8 +64,8 @@ if [[ ! -e "$old_src/.git" ]]; then
 else
   git -C "$old_src" checkout --quiet --detach "$old_rev"
 fi
-cmake -S "$old_src" -B "$old_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$old_build" --target linkwright-cli -j2 >/dev/null
+(cd "$old_src" && cmake --preset default >/dev/null &&
+  cmake --build --preset default --target linkwright-cli -j2 >/dev/null)
 echo "== building this tree in $new_build"
 cmake --build "$new_build" --target linkwright-cli -j2 >/dev/null
 

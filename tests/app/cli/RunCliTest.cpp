@@ -136,9 +136,10 @@ TEST_F(RunCliTest, QueueFileFeedsARun) {
 // The list of an interrupted run holds every machine it did not finish, so one re-apply of it
 // completes the run.
 TEST_F(RunCliTest, CtrlCStopsTheRunOnceNormallyTwiceHardAndOneReapplyFinishesIt) {
-  // Slow enough that the second machine is still running when the interrupt is noticed.
+  // Slow enough that the second machine is still running when the interrupt is noticed: the
+  // watcher looks every 50 ms, and a fetch of XP02 takes about 90 round trips of 2 ms.
   std::string json = lw::test::ReadText(lab_ / "lab.json");
-  json.replace(json.find("\"timeScale\": 0,"), 15, "\"timeScale\": 0.2,");
+  json.replace(json.find("\"timeScale\": 0,"), 15, "\"timeScale\": 1,");
   lw::test::WriteText(lab_ / "lab.json", json);
   using Row = std::tuple<std::string, std::string, std::string>;
   const Row w2k{"W2K01", "Not processed", "FETCHVARIABLES"};

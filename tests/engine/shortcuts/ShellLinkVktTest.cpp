@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "adminlib/FileOps.h"
@@ -90,6 +91,29 @@ TEST_F(ShellLinkVktTest, TheFileNameFollowsTheLinkNameAndMissingFoldersAreCreate
     ExpectValidLink(OnDesktop(c.written));
   }
   EXPECT_FALSE(fs::exists(OnDesktop("Notepad.LNK.lnk")));
+}
+
+TEST_F(ShellLinkVktTest, TheLookForAnEqualLinkAlsoTellsWhetherItsFolderIsThere) {
+  using Calls = std::map<std::string, std::uint64_t>;
+  const auto create = [this](const char* name) {
+    lab_->ResetCounts();
+    EXPECT_TRUE(CreateShellLink(platform_, R"(C:\a.exe)", name, kDesktop, "", "", kShowNormal, 0,
+                                "", 0, ""))
+        << name;
+    return lab_->CallsByName();
+  };
+  // The common desktop and its parent are missing in the fixture: the failed open showed the
+  // first, so only the parents are looked at.
+  EXPECT_EQ(create("First"), (Calls{{"CreateFile", 2},
+                                    {"GetFileAttributes", 2},
+                                    {"CreateDirectory", 2},
+                                    {"WriteFile", 1},
+                                    {"CloseHandle (file)", 1}}));
+  // Now it is there: the open that found no such link showed it, so it is not looked at again.
+  EXPECT_EQ(create("Second"),
+            (Calls{{"CreateFile", 2}, {"WriteFile", 1}, {"CloseHandle (file)", 1}}));
+  ExpectValidLink(OnDesktop("First.lnk"));
+  ExpectValidLink(OnDesktop("Second.lnk"));
 }
 
 TEST_F(ShellLinkVktTest, ReplacesAnExistingLink) {

@@ -152,6 +152,8 @@ TEST_F(ShortCutThreadTest, OneThreadCreatesTheLinkAndReportsEveryStep) {
   const auto info = platform::shelllink::test::RunLnkInfo(link);
   EXPECT_EQ(info.exitCode, 0) << info.output;
   EXPECT_NE(info.output.find("notepad.exe"), std::string::npos) << info.output;
+  // One connection per root serves every step, and only the destination is looked up.
+  EXPECT_LE(Lab().Counts("XP01").Total(), 32u);
 }
 
 TEST_F(ShortCutThreadTest, MachineOffWithPingOnIsAbortedBeforeAnyRegistryCall) {
@@ -247,6 +249,7 @@ TEST_F(ShortCutThreadTest, NobodyLoggedOnMountsTheLastUsersHiveForTheRunOnly) {
   for (const std::string& hive : Lab().UserHives("VISTA01"))
     EXPECT_EQ(hive.find("S-1-5-21-"), std::string::npos) << hive << " stayed mounted";
   EXPECT_FALSE(FindLink("VISTA01").empty());
+  EXPECT_LE(Lab().Counts("VISTA01").Total(), 41u);
 }
 
 TEST_F(ShortCutThreadTest, SeveralThreadsReportOneMultiTaskingLinePerMachine) {
@@ -377,26 +380,27 @@ TEST_F(ShortCutThreadTest, EachStepThatFailsOnTheMachineReportsItsOwnTexts) {
        true,
        {"row|XP01|Failed to Query Machine is Part of a Domain" + aborted},
        {failed + "XP01|Failed to Query Machine is Part of a Domain|CREATESHORTCUT"}},
-      // The user logs off between the logon query, which reads the name once (its size, then
-      // its data), and the question who it is.
+      // The logon query found the user; the user step asks the machine's context, not the
+      // machine, so a name that could no longer be read afterwards changes nothing.
       {"XP01",
-       R"("faults": {"calls": [{"call": "QueryValue", "name": "DefaultUserName", "after": 2,
+       R"("faults": {"calls": [{"call": "QueryValue", "name": "DefaultUserName", "after": 1,
                                  "error": 2}]})",
        false,
        false,
-       {"row|XP01|Cannot Fetch Current User Info" + aborted},
-       {failed + "XP01|Cannot Fetch Current User Info|CREATESHORTCUT"}},
+       {"row|XP01|" + created},
+       {}},
       {"VISTA01",
        R"("faults": {"calls": [{"call": "LoadKey", "raise": true}]})",
        false,
        false,
        {"row|VISTA01|Cannot Load Profile Image to Registry Hive" + aborted},
        {failed + "VISTA01|Cannot Load Profile Image to Registry Hive|CREATESHORTCUT"}},
-      // The version is asked for (size, then data) twice by the logon query and twice by the
-      // user step before the operating-system step asks.
+      // The version cannot be read either time the logon query asks (is it Vista? is it NT 4?);
+      // a failed call is not kept, so the operating-system step asks again, and that raises.
       {"XP01",
-       R"("faults": {"calls": [{"call": "QueryValue", "name": "CurrentVersion", "after": 8,
-                                 "raise": true}]})",
+       R"("faults": {"calls": [{"call": "QueryValue", "name": "CurrentVersion", "times": 2,
+                                 "error": 1726},
+                                {"call": "QueryValue", "name": "CurrentVersion", "raise": true}]})",
        false,
        false,
        {"row|XP01|Failed to Query Installed OS" + aborted},

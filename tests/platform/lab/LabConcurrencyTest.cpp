@@ -59,8 +59,8 @@ TEST_F(LabConcurrencyTest, ThirtyThreadsOnSharedAndSeparateMachines) {
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(lab->UserHives("VISTA01"), (std::vector<std::string>{".DEFAULT", "S-1-5-18"}));
   EXPECT_GT(lab->Counts("XP01")[Facility::Registry], 0u);
-  // Each write is its create, write, flush and close; then the delete.
-  EXPECT_EQ(lab->Counts("XP01")[Facility::Files], 6u * 20u * 5u);
+  // Each write is its create, write and close (no flush); then the delete.
+  EXPECT_EQ(lab->Counts("XP01")[Facility::Files], 6u * 20u * 4u);
 }
 
 }  // namespace
