@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz") and runs each on its checked-in corpus.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     default: 25 seconds each, every target
+# SECONDS 0 replays the corpus once and searches nothing: the deterministic check CI runs.
 # New inputs go to build/fuzz/new-corpus/<target>, crashes to build/fuzz/findings/<target>; the
 # checked-in corpus under tests/fuzz/corpus is only read. Fails on the first finding.
 set -euo pipefail
@@ -22,8 +23,9 @@ for target in "${targets[@]}"; do
   findings="build/fuzz/findings/${target}"
   mkdir -p "$work" "$findings"
   echo "== fuzz_${target}: ${seconds} s"
+  if ((seconds == 0)); then limit=(-runs=0); else limit=(-max_total_time="$seconds"); fi
   nice -n 19 "build/fuzz/tests/fuzz/fuzz_${target}" "$work" "tests/fuzz/corpus/${target}" \
-    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+    "${limit[@]}" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
     -max_len=65536 -artifact_prefix="${findings}/" -print_final_stats=1 2>&1 |
     grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==|SUMMARY|.*ERROR)' || true
   # slow-unit-* files only say the machine was busy; crashes, hangs and leaks are faults.

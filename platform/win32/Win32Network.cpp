@@ -1,5 +1,7 @@
 #include "platform/win32/Win32Network.h"
 
+#include <algorithm>
+
 #include "platform/win32/WinHeaders.h"
 
 #include "platform/win32/WideText.h"
@@ -49,25 +51,52 @@ WinError Win32Network::OpenEnum(const NetResource* container, EnumHandle* handle
                                               container ? &native : nullptr, &opened))) {
     return error;
   }
-  *handle = enums_.Add(opened);
+  auto walk = std::make_shared<Walk>();
+  walk->native = opened;
+  *handle = enums_.Add(std::move(walk));
   return kErrorSuccess;
 }
 
 WinError Win32Network::EnumResource(EnumHandle handle, std::uint32_t count,
-                                    std::vector<NetResource>* entries) {
-  const auto native = enums_.Find(handle);
-  if (!native) return Fail(ERROR_INVALID_HANDLE);
+                                    std::uint32_t bufferSize, std::vector<NetResource>* entries) {
+  const auto found = enums_.Find(handle);
+  if (!found) return Fail(ERROR_INVALID_HANDLE);
+  Walk& walk = **found;
+  std::lock_guard lock(walk.mutex);
+  if (walk.pending.size() < count && !walk.ended) {
+    if (WinError error = Fetch(walk, count - static_cast<std::uint32_t>(walk.pending.size()))) {
+      if (walk.pending.empty()) return error;
+    }
+  }
+  if (walk.pending.empty()) return Fail(ERROR_NO_MORE_ITEMS);
+  // As WNetEnumResourceA fills its buffer: whole entries while they fit.
+  std::uint32_t used = 0;
+  std::uint32_t given = 0;
+  while (given < count && !walk.pending.empty()) {
+    const std::uint32_t size = NetResourceSize(walk.pending.front());
+    if (used + size > bufferSize) break;
+    used += size;
+    ++given;
+    entries->push_back(std::move(walk.pending.front()));
+    walk.pending.pop_front();
+  }
+  if (given == 0 && count > 0) return Fail(ERROR_MORE_DATA);
+  return kErrorSuccess;
+}
+
+WinError Win32Network::Fetch(Walk& walk, std::uint32_t count) {
   std::vector<std::uint8_t> buffer(16384);
   while (true) {
     DWORD wanted = count;
     DWORD size = static_cast<DWORD>(buffer.size());
-    const DWORD status = ::WNetEnumResourceW(*native, &wanted, buffer.data(), &size);
-    if (status == ERROR_MORE_DATA && wanted == count) {
+    const DWORD status = ::WNetEnumResourceW(walk.native, &wanted, buffer.data(), &size);
+    if (status == ERROR_MORE_DATA && buffer.size() < (1u << 24)) {
       // Not even one entry fitted: `size` says how much one needs.
       buffer.resize(std::max<std::size_t>(size, buffer.size() * 2));
       continue;
     }
-    if (status != NO_ERROR && status != ERROR_MORE_DATA) return Fail(status);
+    if (status == ERROR_NO_MORE_ITEMS) walk.ended = true;
+    if (status != NO_ERROR) return Fail(status);
     const auto* resources = reinterpret_cast<const NETRESOURCEW*>(buffer.data());
     for (DWORD i = 0; i < wanted; ++i) {
       NetResource entry;
@@ -79,16 +108,17 @@ WinError Win32Network::EnumResource(EnumHandle handle, std::uint32_t count,
       entry.remoteName = Narrow(resources[i].lpRemoteName);
       entry.comment = Narrow(resources[i].lpComment);
       entry.provider = Narrow(resources[i].lpProvider);
-      entries->push_back(std::move(entry));
+      walk.pending.push_back(std::move(entry));
     }
     return kErrorSuccess;
   }
 }
 
 WinError Win32Network::CloseEnum(EnumHandle handle) {
-  const auto native = enums_.Remove(handle);
-  if (!native) return Fail(ERROR_INVALID_HANDLE);
-  return Result(::WNetCloseEnum(*native));
+  const auto walk = enums_.Remove(handle);
+  if (!walk) return Fail(ERROR_INVALID_HANDLE);
+  std::lock_guard lock((*walk)->mutex);
+  return Result(::WNetCloseEnum((*walk)->native));
 }
 
 WinError Win32Network::GetLastExtendedError(std::string* description, std::string* provider) {

@@ -1,5 +1,7 @@
 #include "platform/win32/Win32Wmi.h"
 
+#include <cstdio>
+
 #include "platform/win32/WinHeaders.h"
 
 #include "platform/win32/ComApartment.h"
@@ -11,13 +13,15 @@ namespace {
 class Bstr {
  public:
   explicit Bstr(const std::wstring& text) : text_(::SysAllocString(text.c_str())) {}
+  Bstr() = default;
   ~Bstr() { ::SysFreeString(text_); }
   Bstr(const Bstr&) = delete;
   Bstr& operator=(const Bstr&) = delete;
   BSTR get() const { return text_; }
+  BSTR* out() { return &text_; }
 
  private:
-  BSTR text_;
+  BSTR text_ = nullptr;
 };
 
 class Variant {
@@ -32,15 +36,66 @@ class Variant {
   VARIANT value_;
 };
 
+WmiResult Ended(WmiStatus status, std::string message = {}) {
+  WmiResult result;
+  result.status = status;
+  result.message = std::move(message);
+  return result;
+}
+
+std::string WithoutLineBreaks(std::wstring text) {
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+    text.pop_back();
+  return Narrow(text);
+}
+
+// WMI's own wording of an error (its status texts cover the WBEM codes), the system's otherwise.
+std::string ErrorText(HRESULT error) {
+  ComPtr<IWbemStatusCodeText> texts;
+  if (SUCCEEDED(::CoCreateInstance(CLSID_WbemStatusCodeText, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IWbemStatusCodeText, texts.outVoid()))) {
+    Bstr text;
+    if (SUCCEEDED(texts->GetErrorCodeText(error, 0, 0, text.out())) && text.get() && *text.get()) {
+      return WithoutLineBreaks(text.get());
+    }
+  }
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring message = length ? std::wstring(buffer, length) : std::wstring();
+  if (buffer) ::LocalFree(buffer);
+  if (!message.empty()) return WithoutLineBreaks(std::move(message));
+  char code[24];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(error));
+  return code;
+}
+
+// Every non-system property of the row that has a value convertible to text; a null or an
+// array is left out, as the row does not have a text for it.
+std::vector<std::pair<std::string, std::string>> Properties(IWbemClassObject& row) {
+  std::vector<std::pair<std::string, std::string>> properties;
+  if (FAILED(row.BeginEnumeration(WBEM_FLAG_NONSYSTEM_ONLY))) return properties;
+  while (true) {
+    Bstr name;
+    Variant value;
+    if (row.Next(0, name.out(), value.get(), nullptr, nullptr) != WBEM_S_NO_ERROR) break;
+    if (SUCCEEDED(::VariantChangeType(value.get(), value.get(), 0, VT_BSTR))) {
+      properties.emplace_back(Narrow(name.get()), Narrow(value.get()->bstrVal));
+    }
+  }
+  row.EndEnumeration();
+  return properties;
+}
+
 }  // namespace
 
-WinError Win32Wmi::QueryFirst(std::string_view machine, std::string_view query,
-                              std::string_view property, std::string* value) {
+WmiResult Win32Wmi::QueryFirst(std::string_view machine, std::string_view query) {
   ComApartment com;
   ComPtr<IWbemLocator> locator;
   HRESULT result = ::CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IWbemLocator, locator.outVoid());
-  if (FAILED(result)) return FromHresult(result);
+  if (FAILED(result)) return Ended(WmiStatus::NotAvailable);
 
   while (!machine.empty() && machine.front() == '\\')
     machine.remove_prefix(1);
@@ -50,33 +105,30 @@ WinError Win32Wmi::QueryFirst(std::string_view machine, std::string_view query,
   ComPtr<IWbemServices> services;
   result = locator->ConnectServer(resourceText.get(), nullptr, nullptr, nullptr, 0, nullptr,
                                   nullptr, services.out());
-  if (FAILED(result)) return FromHresult(result);
+  if (FAILED(result)) return Ended(WmiStatus::Error, ErrorText(result));
   // Calls on the proxy act as the caller.
   result =
       ::CoSetProxyBlanket(services.get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
                           RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
-  if (FAILED(result)) return FromHresult(result);
+  if (FAILED(result)) return Ended(WmiStatus::Error, ErrorText(result));
 
+  // From here on the connection stands: a failing query or no first row is "no row".
   const Bstr language(L"WQL");
   const Bstr queryText(Widen(query));
   ComPtr<IEnumWbemClassObject> rows;
   result = services->ExecQuery(language.get(), queryText.get(),
                                WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
                                rows.out());
-  if (FAILED(result)) return FromHresult(result);
+  if (FAILED(result)) return Ended(WmiStatus::NoRow, ErrorText(result));
   ComPtr<IWbemClassObject> row;
   ULONG returned = 0;
   result = rows->Next(static_cast<long>(WBEM_INFINITE), 1, row.out(), &returned);
-  if (FAILED(result)) return FromHresult(result);
-  if (returned == 0) return Fail(ERROR_NO_MORE_ITEMS);
+  if (FAILED(result)) return Ended(WmiStatus::NoRow, ErrorText(result));
+  if (returned == 0 || !row.get()) return Ended(WmiStatus::NoRow);
 
-  Variant field;
-  result = row->Get(Widen(property).c_str(), 0, field.get(), nullptr, nullptr);
-  if (FAILED(result)) return FromHresult(result);
-  result = ::VariantChangeType(field.get(), field.get(), 0, VT_BSTR);
-  if (FAILED(result)) return FromHresult(result);
-  *value = Narrow(field.get()->bstrVal);
-  return kErrorSuccess;
+  WmiResult found = Ended(WmiStatus::Row);
+  found.row = Properties(*row.get());
+  return found;
 }
 
 }  // namespace lw::platform::win32

@@ -9,4 +9,14 @@ void UnsetEnvironmentVariable(const char* name) {
   ::_putenv_s(name, "");
 }
 
+bool HostNamesMayHoldBackslashes() {
+  return false;
+}
+
+bool RunBuildMachineProgram(const std::string&, std::string* output, int* exitCode) {
+  output->clear();
+  *exitCode = -1;
+  return false;
+}
+
 }  // namespace lw::test

@@ -38,4 +38,12 @@ void WriteText(const std::filesystem::path& file, const std::string& text);
 /// Removes a variable from the process's environment.
 void UnsetEnvironmentVariable(const char* name);
 
+/// Whether this host's file names may hold a backslash (POSIX), which Windows reads as a folder
+/// separator.
+bool HostNamesMayHoldBackslashes();
+
+/// Runs a program of the build machine through the shell, standard error joined to its output.
+/// False when this host cannot start the build machine's programs (Windows, Wine).
+bool RunBuildMachineProgram(const std::string& commandLine, std::string* output, int* exitCode);
+
 }  // namespace lw::test

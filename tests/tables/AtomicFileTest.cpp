@@ -55,7 +55,9 @@ TEST(AtomicFile, NeverFollowsOrReplacesWhatLiesUnderTheTemporaryName) {
     test::WriteText(file, "old contents");
     test::WriteText(victim, "precious");
     // What a program that names its temporary "<file>.tmp" would truncate through a link.
-    fs::create_symlink(victim, dir.path() / "machines.nml.tmp");
+    std::error_code noLinks;
+    fs::create_symlink(victim, dir.path() / "machines.nml.tmp", noLinks);
+    if (noLinks) GTEST_SKIP() << "this host makes no symbolic links: " << noLinks.message();
     fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling.tmp");
 
     saver.save(file);

@@ -9,6 +9,7 @@
 
 #include "adminlib/LastError.h"
 #include "tests/adminlib/files/FilesLabFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace lw::adminlib::test {
 namespace {
@@ -250,6 +251,9 @@ TEST_F(FileTreeTest, DeleteStopsAtAFileInUse) {
 
 TEST_F(FileTreeTest, NamesThatWouldLeaveTheFolderAreNotFollowed) {
   // The host allows a name Windows does not: joined to its folder it would climb out of it.
+  if (!lw::test::HostNamesMayHoldBackslashes()) {
+    GTEST_SKIP() << "this host's file names cannot hold a backslash";
+  }
   Write(std::string(kTemp) + "\\victim.lnk", "victim");
   std::ofstream(RealPath("XP01", "Temp/Src/..\\victim.lnk")) << "odd";
   ASSERT_TRUE(DeleteTree(platform_, src_, "*.lnk", true, nullptr, true));

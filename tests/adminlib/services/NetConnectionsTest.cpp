@@ -7,6 +7,7 @@
 #include "adminlib/LastError.h"
 #include "adminlib/ProgramLog.h"
 #include "adminlib/ServiceControl.h"
+#include "platform/HostFacilities.h"
 #include "tests/adminlib/services/NetworkLabFixture.h"
 
 namespace lw::adminlib::test {
@@ -202,7 +203,11 @@ TEST_F(LanmanProviderNameTest, AskedOnceWhateverTheNumberOfThreads) {
 
 TEST_F(LanmanProviderNameTest, FailureLeavesTheNameEmptyAndIsLogged) {
   const auto log = temp_.path() / "linkwright.Log";
-  InstallProgramLog(platform_, log.string());
+  // The log is this computer's file: on a Windows host the lab's files would take its drive
+  // path for one of the lab's own computer.
+  platform::Platform host = platform_;
+  host.files = platform::CreateHostFiles();
+  InstallProgramLog(host, log.string());
   auto network = std::make_shared<ProviderNetwork>(platform_.network, platform::kErrorNoNetwork);
   platform_.network = network;
   EXPECT_EQ(GetLanmanProviderName(platform_), "");

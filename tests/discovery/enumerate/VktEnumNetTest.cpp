@@ -7,8 +7,7 @@
 
 #include "adminlib/ErrorMessageException.h"
 #include "adminlib/ProgramLog.h"
-#include "platform/posix/PosixFiles.h"
-#include "platform/posix/PosixSystem.h"
+#include "platform/HostFacilities.h"
 #include "tests/discovery/enumerate/FakeBrowseNetwork.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,9 +33,8 @@ class EnumNetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform_.network = network_;
-    platform_.files = std::make_shared<platform::posix::PosixFiles>();
-    platform_.system =
-        std::make_shared<platform::posix::PosixSystem>(std::vector<std::string>{"linkwright"});
+    platform_.files = platform::CreateHostFiles();
+    platform_.system = platform::CreateHostSystem({"linkwright"});
     adminlib::InstallProgramLog(platform_, LogPath().string());
   }
   void TearDown() override { adminlib::UninstallProgramLog(); }

@@ -119,7 +119,8 @@ TEST(LabConfigTest, AMachineWithoutItsRegistryOrAControllerThatIsNoMachineIsRefu
       ADD_FAILURE() << "accepted";
     } catch (const LabError& error) {
       const std::string what = error.what();
-      EXPECT_NE(what.find((temp.path() / c.file).string()), std::string::npos) << what;
+      const auto file = temp.path() / std::filesystem::path(c.file).make_preferred();
+      EXPECT_NE(what.find(file.string()), std::string::npos) << what;
       EXPECT_NE(what.find(c.message), std::string::npos) << what;
     }
   }

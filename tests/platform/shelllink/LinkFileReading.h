@@ -1,13 +1,12 @@
 #pragma once
 
-#include <sys/wait.h>
 #include <cstdint>
-
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestSupport.h"
 
 // Reading written links back: the header fields by offset, and what lnkinfo makes of the file.
 namespace lw::platform::shelllink::test {
@@ -35,8 +34,10 @@ inline constexpr std::size_t kShowCommandAt = 0x3C;
 inline constexpr std::size_t kHotKeyAt = 0x40;
 inline constexpr std::size_t kHeaderEnd = 0x4C;
 
-/// lnkinfo's exit code, its whole output, and its "Label : value" lines by label.
+/// lnkinfo's exit code, its whole output, and its "Label : value" lines by label. `ran` is false
+/// on a host that cannot start the build machine's programs (Windows, Wine).
 struct LnkInfo {
+  bool ran = false;
   int exitCode = -1;
   std::string output;
   std::map<std::string, std::string> values;
@@ -44,16 +45,8 @@ struct LnkInfo {
 
 inline LnkInfo RunLnkInfo(const std::filesystem::path& file) {
   LnkInfo info;
-  const std::string command = "lnkinfo '" + file.string() + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return info;
-  char buffer[4096];
-  std::size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    info.output.append(buffer, read);
-  const int status = ::pclose(pipe);
-  info.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-
+  info.ran = lw::test::RunBuildMachineProgram("lnkinfo '" + file.string() + "'", &info.output,
+                                              &info.exitCode);
   std::size_t start = 0;
   while (start < info.output.size()) {
     std::size_t end = info.output.find('\n', start);

@@ -302,15 +302,37 @@ TEST(Win32NetApiTest, TheLibraryAndThisComputersFacts) {
 
 TEST(Win32WmiTest, ThisComputersOperatingSystem) {
   Win32Wmi wmi;
-  std::string caption;
-  const WinError result =
-      wmi.QueryFirst("", "SELECT Caption FROM Win32_OperatingSystem", "Caption", &caption);
-  if (result != kErrorSuccess) GTEST_SKIP() << "WMI is not available here: " << result;
-  EXPECT_FALSE(caption.empty());
-  std::string none;
-  EXPECT_NE(wmi.QueryFirst("", "SELECT Caption FROM Win32_OperatingSystem WHERE Caption = 'none'",
-                           "Caption", &none),
-            kErrorSuccess);
+  const WmiResult found = wmi.QueryFirst("", "SELECT Caption FROM Win32_OperatingSystem");
+  if (found.status == WmiStatus::NotAvailable) GTEST_SKIP() << "WMI is not available here";
+  ASSERT_EQ(found.status, WmiStatus::Row) << found.message;
+  const std::string* caption = found.Property("caption");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_FALSE(caption->empty());
+
+  // Connected, but no first row: a query that matches nothing and a class that does not exist.
+  for (const char* query : {"SELECT Caption FROM Win32_OperatingSystem WHERE Caption = 'none'",
+                            "SELECT * FROM Win32_NoSuchClassLw"}) {
+    EXPECT_EQ(wmi.QueryFirst("", query).status, WmiStatus::NoRow) << query;
+  }
+}
+
+TEST(Win32NetworkTest, BrowseWalkHandles) {
+  Win32Network network;
+  std::vector<NetResource> entries;
+  EXPECT_EQ(network.EnumResource(12345, 10, 16384, &entries), kErrorInvalidHandle);
+  EXPECT_EQ(network.CloseEnum(12345), kErrorInvalidHandle);
+
+  EnumHandle handle = 0;
+  const WinError opened = network.OpenEnum(nullptr, &handle);
+  if (opened != kErrorSuccess) {
+    GTEST_SKIP() << "no network provider to walk here (WNetOpenEnum answers " << opened << ")";
+  }
+  // Whatever the providers are, every entry given fits the caller's buffer.
+  WinError status = kErrorSuccess;
+  while ((status = network.EnumResource(handle, 1000, 16384, &entries)) == kErrorSuccess) {
+  }
+  EXPECT_EQ(status, kErrorNoMoreItems);
+  EXPECT_EQ(network.CloseEnum(handle), kErrorSuccess);
 }
 
 }  // namespace
