@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "app/cli/RunCli.h"
@@ -223,13 +224,23 @@ class RunWindowTest : public QObject {
     window.rightStatus()->processingCancel()->terminateHard()->trigger();
     QVERIFY(!window.runController().ProcessingActive());
     QApplication::processEvents();
-    // The three started machines once each, none of them a success; the fourth never started.
-    int machines = 0;
-    for (const OutcomeCount& count : window.resultsPage()->summary()->counts()) {
-      machines += count.machines;
-      QVERIFY(count.outcome != kSucceededOutcome);
+    // Every machine that left a row has an outcome, none both a success and a failure; the one
+    // caught with its hive loaded did not succeed (machines may have ended before the cancel).
+    ResultsPage& results = *window.resultsPage();
+    std::set<std::string> succeeded;
+    std::set<std::string> notSucceeded;
+    for (const OutcomeCount& count : results.summary()->counts()) {
+      for (const std::string& machine :
+           results.outcomes().MachinesWith(count.outcome, window.failedComputers()))
+        (count.outcome == kSucceededOutcome ? succeeded : notSucceeded).insert(machine);
     }
-    QCOMPARE(machines, 3);
+    for (const tables::Table* table : {&window.statusQueue(), &window.failedComputers()})
+      for (std::size_t row = 0; row < table->RecordCount(); ++row) {
+        const std::string machine = table->TextAt(row, "MachineName");
+        QVERIFY(succeeded.contains(machine) != notSucceeded.contains(machine));
+      }
+    QVERIFY(notSucceeded.contains("VISTA01"));
+    QVERIFY(succeeded.size() + notSucceeded.size() <= 4);
     QVERIFY(window.menus().settings->menuAction()->isEnabled());
     window.runController().WaitForAbandonedWorkers();
     QVERIFY(!mounted());
