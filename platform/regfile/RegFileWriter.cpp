@@ -64,7 +64,9 @@ class Writer {
         throw std::invalid_argument("a .reg document with keys needs a root name");
       }
       std::string path = document_.rootName;
-      if (document_.rootSection || !root.values().empty()) WriteSection(root, path);
+      // An emptied hive still names its root, so it reads back as the same hive.
+      const bool emptied = root.subKeys().empty() && !path.empty();
+      if (document_.rootSection || !root.values().empty() || emptied) WriteSection(root, path);
       for (const auto& subKey : root.subKeys())
         WriteTree(*subKey, path);
     }

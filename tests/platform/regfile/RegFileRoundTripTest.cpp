@@ -180,6 +180,17 @@ TEST(RegFileRoundTrip, DocumentsConvertBetweenEncodingsAndDialects) {
   ExpectSameTree(*user.root, *back.root, "version 5");
 }
 
+TEST(RegFileRoundTrip, AHiveEmptiedByItsDeletionsKeepsItsRootName) {
+  const RegDocument document = ParseRegFile(
+      ToBytes("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Vendor]\n"
+              "\"Name\"=\"x\"\n\n[-HKEY_CURRENT_USER\\Software]\n"));
+  ASSERT_EQ(document.rootName, "HKEY_CURRENT_USER");
+  ASSERT_TRUE(document.root->subKeys().empty());
+  const RegDocument copy = Reparse(document);
+  EXPECT_EQ(copy.rootName, "HKEY_CURRENT_USER");
+  EXPECT_EQ(copy.root->name(), document.root->name());
+}
+
 TEST(RegFileRoundTrip, HandWrittenUtf8FileKeepsEveryKeyValueAndType) {
   const RegDocument document =
       ParseRegFile(test::ReadBytes(test::FixturePath("regfile/handwritten-utf8-lf.reg")));
