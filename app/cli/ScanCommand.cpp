@@ -15,7 +15,7 @@
 #include "app/run/OwnerThread.h"
 #include "discovery/filters/DetailOptions.h"
 #include "discovery/loaders/TFetchDataSetThread.h"
-#include "discovery/loaders/TLoadSpecificDomainDataSetThread.h"
+#include "discovery/loaders/TLoadDomainDataSetThread.h"
 #include "discovery/loaders/TLoadViaIPRangeDataSetThread.h"
 #include "discovery/loaders/TreeLoaderControl.h"
 #include "discovery/machines/MachineNameRules.h"

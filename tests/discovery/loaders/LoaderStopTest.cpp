@@ -3,7 +3,7 @@
 #include <set>
 
 #include "discovery/loaders/TFetchDataSetThread.h"
-#include "discovery/loaders/TLoadSpecificDomainDataSetThread.h"
+#include "discovery/loaders/TLoadDomainDataSetThread.h"
 #include "discovery/loaders/TLoadViaIPRangeDataSetThread.h"
 #include "discovery/loaders/TRefreshDataSetThread.h"
 #include "discovery/tree/TreeBuilder.h"

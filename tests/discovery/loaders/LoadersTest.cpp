@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/loaders/TFetchDataSetThread.h"
-#include "discovery/loaders/TLoadSpecificDomainDataSetThread.h"
+#include "discovery/loaders/TLoadDomainDataSetThread.h"
 #include "discovery/loaders/TLoadViaIPRangeDataSetThread.h"
 #include "discovery/loaders/TRefreshDataSetThread.h"
 #include "tests/discovery/loaders/LoaderFixture.h"

@@ -1,4 +1,4 @@
-#include "discovery/loaders/TLoadSpecificDomainDataSetThread.h"
+#include "discovery/loaders/TLoadDomainDataSetThread.h"
 
 #include <deque>
 #include <unordered_map>
