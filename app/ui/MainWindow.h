@@ -15,6 +15,7 @@
 #include "app/ui/MainMenus.h"
 #include "app/ui/ProgramStart.h"
 #include "definitions/DefinitionStore.h"
+#include "discovery/machines/MachineTable.h"
 #include "tables/Table.h"
 #include "widgets/QtOwnerThread.h"
 
@@ -54,7 +55,8 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   // The shared tables.
-  tables::Table& machineData() { return machineData_; }
+  tables::Table& machineData() { return machines_.Table(); }
+  discovery::MachineTable& machines() { return machines_; }
   tables::Table& queue() { return queue_; }
   tables::Table& statusQueue() { return statusQueue_; }
   tables::Table& failedComputers() { return failedComputers_; }
@@ -103,7 +105,8 @@ class MainWindow : public QMainWindow {
   void OpenSettings(bool advanced);
   void AddIpRange();
   void AddActiveMachines();
-  void DropMachines(const std::vector<int>& treeRows);
+  /// Drops the machine tree's selection onto the queue: its reachable machines not queued yet.
+  void DropMachines();
   void ShowQueuePage();
   void UpdateActionStates();
   /// The shortcut database window on the page of a kind (0 Normal, 1 File Copy, 2 Directory Copy).
@@ -130,14 +133,16 @@ class MainWindow : public QMainWindow {
   void ReadSettings();
   void AfterShow();
   void ApplyAlwaysOnTop(bool onTop);
-  void OpenEnumFile(tables::LoadMode mode);
+  void OpenEnumFile(bool merge);
+  /// Shows a loader's progress and status; the window's commands follow its start and end.
+  void ConnectTreeLoaders();
   void SaveEnumFile(bool askName);
   /// Saves the machine tree at close as the rules say; false when the user kept the window.
   void SaveMachineFileAtClose();
   QSize ScreenSize() const;
 
   ProgramContext context_;
-  tables::Table machineData_;
+  discovery::MachineTable machines_;
   tables::Table queue_;
   tables::Table statusQueue_;
   tables::Table failedComputers_;
