@@ -236,20 +236,7 @@ class QueuePageTest : public QObject {
   void queueFilesPassBetweenTheWindowAndTheRunner() {
     WindowFixture fixture;
     MainWindow& window = fixture.Open();
-    const auto cli = [&fixture](std::vector<std::string> args) {
-      std::vector<std::string> all = {"linkwright-cli",
-                                      "--lab",
-                                      fixture.lab.string(),
-                                      "--program-dir",
-                                      fixture.programFolder().string(),
-                                      "--config-dir",
-                                      fixture.configFolder().string()};
-      all.insert(all.end(), args.begin(), args.end());
-      std::ostringstream out;
-      std::ostringstream err;
-      const int code = cli::RunCli(all, out, err);
-      return std::make_pair(code, out.str() + err.str());
-    };
+    const auto cli = [&fixture](std::vector<std::string> args) { return fixture.Cli(args); };
     // The runner's queue opens in the window.
     const std::filesystem::path written = fixture.temp.path() / "runner.mdf";
     QCOMPARE(cli({"queue", "add", "--out", written.string(), "CORP\\XP01", "CORP\\VISTA01"}).first,

@@ -5,7 +5,9 @@
 #include <QMimeData>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
+#include "app/cli/RunCli.h"
 #include "app/results/RunTables.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/ProgramStart.h"
@@ -77,6 +79,18 @@ class WindowFixture {
     for (int i = 0; i < 200 && !window->afterShowDone(); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 10);
     return *window;
+  }
+
+  /// Runs linkwright-cli on the same lab and folders; the exit code and everything it printed.
+  std::pair<int, std::string> Cli(std::vector<std::string> args) const {
+    std::vector<std::string> all = {
+        "linkwright-cli",         "--lab",        lab.string(),           "--program-dir",
+        programFolder().string(), "--config-dir", configFolder().string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = cli::RunCli(all, out, err);
+    return std::make_pair(code, out.str() + err.str());
   }
 
   /// Writes a machine file with the given (domain, machine, DataContentFlag) rows.

@@ -1,0 +1,295 @@
+#include <QTest>
+
+#include "app/cli/ScanCommand.h"
+#include "app/ui/StatusBars.h"
+#include "app/ui/tree/FilterPage.h"
+#include "app/ui/tree/OptionsPage.h"
+#include "discovery/loaders/LocalClock.h"
+#include "discovery/tree/TreeCommands.h"
+#include "discovery/tree/TreeText.h"
+#include "tables/DateTime.h"
+#include "tests/app/ui/WindowFixture.h"
+
+namespace lw::app::ui::test {
+namespace {
+
+using discovery::TreeCommand;
+
+// Every detail but the time of day, which follows the clock.
+constexpr const char* kSteadyDetails =
+    "Description,IPAddress,ProductID,OSVersion,ServicePack,InstallDate,BuildNumber,MACAddress,"
+    "OSType,BIOSSerialNumber,MonitorType,PhysicalMemory,ComputerSystemProductName,Processor,"
+    "CurrentUsers,InstalledApps,UseWMI";
+
+/// Opens the window and scans the whole network from the "&Scan Network" menu with the steady
+/// details; answers once the scan has ended.
+MainWindow& OpenScanned(WindowFixture& fixture) {
+  MainWindow& window = fixture.Open();
+  TreePane* pane = window.treePane();
+  pane->detailOptions() =
+      discovery::DetailOptions::FromMask(cli::ParseDetailOptionList(kSteadyDetails));
+  QAction* scan = pane->actions().action(TreeCommand::RefreshAll);
+  if (pane->actions().scanMenu()->actions().contains(scan)) scan->trigger();
+  for (int i = 0; i < 3000 && pane->IsThreadRunning(); ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return window;
+}
+
+discovery::NodeId FindNode(TreePane& pane, const std::string& caption, int image) {
+  for (const discovery::NodeId node : pane.tree().InDisplayOrder())
+    if (pane.tree().Node(node).caption == caption && pane.tree().Node(node).image == image)
+      return node;
+  return discovery::kNoNode;
+}
+
+std::vector<std::string> QueuedMachines(tables::Table& queue) {
+  std::vector<std::string> names;
+  for (std::size_t row = 0; row < queue.RecordCount(); ++row)
+    names.push_back(queue.TextAt(row, "DomainName") + "\\" + queue.TextAt(row, "MachineName"));
+  return names;
+}
+
+class TreePaneTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void wholeNetworkScanShowsWhatTheRunnerPrints() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    QVERIFY(!window.loaderRunning());
+    std::string expected =
+        lw::test::ReadText(lw::test::FixturePath("machines/LabBasicScan.tree.txt"));
+    const std::string today = tables::FormatDate(discovery::LocalNow());
+    for (std::size_t at = expected.find("<today>"); at != std::string::npos;
+         at = expected.find("<today>"))
+      expected.replace(at, 7, today);
+    QCOMPARE(
+        discovery::TreeAsText(pane->tree()) + pane->machineCount()->text().toStdString() + "\n",
+        expected);
+    // The model shows the tree: providers at the top, a red machine drawn red.
+    QCOMPARE(pane->model()->rowCount(), static_cast<int>(pane->tree().Roots().size()));
+    const QModelIndex red =
+        pane->model()->IndexOf(FindNode(*pane, "LOCKED01", discovery::kImageRedMachine));
+    QCOMPARE(red.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(window.bottomStatus()->progress()->value(), 0);
+    QVERIFY(!pane->treeCancel()->showButton());
+  }
+
+  void savedMachineFileEqualsTheRunnersScan() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    const std::filesystem::path mine = fixture.temp.path() / "window.nml";
+    fixture.seams->File(QString::fromStdString(mine.string()));
+    window.menus().saveEnumFileAs->trigger();
+    const std::filesystem::path theirs = fixture.temp.path() / "runner.nml";
+    const auto [code, output] =
+        fixture.Cli({"scan", "network", "--options", kSteadyDetails, "--out", theirs.string()});
+    QVERIFY2(code == 0, output.c_str());
+    discovery::MachineTable a;
+    discovery::MachineTable b;
+    a.Load(mine, false);
+    b.Load(theirs, false);
+    QCOMPARE(a.Count(), b.Count());
+    for (std::size_t row = 0; row < a.Count(); ++row) {
+      for (std::size_t field = 0; field < discovery::kMachineFieldCount; ++field) {
+        if (field == discovery::kFieldLastUpdateDateTime) continue;  // the moment of the scan
+        QCOMPARE(a.TextAt(row, field), b.TextAt(row, field));
+      }
+    }
+    // Save As leaves the file in use: "&Save Enumerate File" writes Machines.nml, asking for a
+    // name only while that file does not exist.
+    fixture.seams->File(QString::fromStdString(fixture.machineFile().string()));
+    window.menus().saveEnumFile->trigger();
+    QVERIFY(std::filesystem::exists(fixture.machineFile()));
+    const std::size_t asked = fixture.seams->fileRequests.size();
+    window.menus().saveEnumFile->trigger();
+    QCOMPARE(fixture.seams->fileRequests.size(), asked);
+  }
+
+  void droppingADomainQueuesItsReachableMachinesOnce() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    const discovery::NodeId corp = FindNode(*pane, "CORP", discovery::kImageDomain);
+    QVERIFY(corp != discovery::kNoNode);
+    pane->view()->Select({corp});
+    QVERIFY(DropTreeSelection(window));
+    std::vector<std::string> reachable;
+    for (const discovery::NodeId machine : pane->tree().Children(corp))
+      if (pane->tree().Node(machine).image == discovery::kImageMachine)
+        reachable.push_back("CORP\\" + pane->tree().Node(machine).caption);
+    QVERIFY(reachable.size() >= 3);
+    QCOMPARE(QueuedMachines(window.queue()), reachable);
+    QVERIFY(DropTreeSelection(window));
+    QCOMPARE(QueuedMachines(window.queue()), reachable);
+  }
+
+  void commandsFollowTheSelectionTabAndLoader() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    const auto first = [pane](int image) {
+      for (const discovery::NodeId node : pane->tree().InDisplayOrder())
+        if (pane->tree().Node(node).image == image) return node;
+      return discovery::kNoNode;
+    };
+    using Commands = std::vector<TreeCommand>;
+    const Commands watched = {TreeCommand::RefreshAll,
+                              TreeCommand::RefreshSelected,
+                              TreeCommand::FetchNew,
+                              TreeCommand::Delete,
+                              TreeCommand::IgnoreDeadMachines,
+                              TreeCommand::AddDescription,
+                              TreeCommand::Clear,
+                              TreeCommand::ExpandAll,
+                              TreeCommand::Rename,
+                              TreeCommand::AddActiveMachinesToQueue};
+    struct Case {
+      const char* name;
+      int image;  // the kind of the node selected; 99 selects nothing
+      int tab;
+      Commands enabled;
+    };
+    const Case cases[] = {
+        {"nothing", 99, 0, {TreeCommand::RefreshAll, TreeCommand::ExpandAll}},
+        {"provider",
+         discovery::kImageProvider,
+         0,
+         {TreeCommand::RefreshAll, TreeCommand::RefreshSelected, TreeCommand::FetchNew,
+          TreeCommand::Clear, TreeCommand::ExpandAll, TreeCommand::Rename,
+          TreeCommand::AddActiveMachinesToQueue}},
+        {"domain",
+         discovery::kImageDomain,
+         0,
+         {TreeCommand::RefreshAll, TreeCommand::RefreshSelected, TreeCommand::FetchNew,
+          TreeCommand::Clear, TreeCommand::ExpandAll, TreeCommand::Rename,
+          TreeCommand::AddActiveMachinesToQueue}},
+        {"machine",
+         discovery::kImageMachine,
+         0,
+         {TreeCommand::RefreshAll, TreeCommand::RefreshSelected, TreeCommand::Delete,
+          TreeCommand::AddDescription, TreeCommand::Clear, TreeCommand::ExpandAll,
+          TreeCommand::Rename, TreeCommand::AddActiveMachinesToQueue}},
+        {"red machine",
+         discovery::kImageRedMachine,
+         0,
+         {TreeCommand::RefreshAll, TreeCommand::RefreshSelected, TreeCommand::Delete,
+          TreeCommand::IgnoreDeadMachines, TreeCommand::AddDescription, TreeCommand::Clear,
+          TreeCommand::ExpandAll, TreeCommand::Rename}},
+        {"detail row",
+         discovery::kImageDetail,
+         0,
+         {TreeCommand::RefreshAll, TreeCommand::RefreshSelected, TreeCommand::Clear,
+          TreeCommand::ExpandAll, TreeCommand::Rename, TreeCommand::AddActiveMachinesToQueue}},
+        {"machine, options tab",
+         discovery::kImageMachine,
+         2,
+         {TreeCommand::RefreshAll, TreeCommand::RefreshSelected, TreeCommand::AddDescription,
+          TreeCommand::Rename, TreeCommand::AddActiveMachinesToQueue}},
+    };
+    for (const Case& c : cases) {
+      pane->pages()->setCurrentIndex(c.tab);
+      pane->view()->Select(c.image == 99 ? std::vector<discovery::NodeId>{}
+                                         : std::vector<discovery::NodeId>{first(c.image)});
+      QApplication::processEvents();
+      Commands enabled;
+      for (const TreeCommand command : watched)
+        if (pane->actions().action(command)->isEnabled()) enabled.push_back(command);
+      QVERIFY2(enabled == c.enabled, c.name);
+    }
+    // While a scan runs, only what leaves the table alone stays open; the pane turns into its
+    // cancel button, and a normal stop keeps the machines written so far.
+    pane->pages()->setCurrentIndex(0);
+    pane->view()->Select({first(discovery::kImageMachine)});
+    pane->actions().action(TreeCommand::RefreshSelected)->trigger();
+    QVERIFY(pane->IsThreadRunning());
+    QVERIFY(window.loaderRunning());
+    QVERIFY(!pane->actions().action(TreeCommand::RefreshAll)->isEnabled());
+    QVERIFY(!pane->actions().action(TreeCommand::Delete)->isEnabled());
+    QVERIFY(!window.menus().file->menuAction()->isEnabled());
+    QVERIFY(pane->treeCancel()->showButton());
+    pane->treeCancel()->terminateNormal()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.loaderRunning(), 30000);
+    QVERIFY(pane->actions().action(TreeCommand::RefreshAll)->isEnabled());
+    QVERIFY(window.menus().file->menuAction()->isEnabled());
+  }
+
+  void editCommandsChangeTableAndTree() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    const std::size_t before = window.machines().Count();
+    // Rename a machine: upper-cased in the table and the tree.
+    pane->view()->Select({FindNode(*pane, "XP01", discovery::kImageMachine)});
+    QApplication::processEvents();
+    fixture.seams->Text(QStringLiteral("xp99"));
+    pane->actions().action(TreeCommand::Rename)->trigger();
+    QVERIFY(FindNode(*pane, "XP99", discovery::kImageMachine) != discovery::kNoNode);
+    QCOMPARE(fixture.seams->inputRequests.back().caption, QStringLiteral("Rename"));
+    // A red mark removed: the node turns reachable.
+    pane->view()->Select({FindNode(*pane, "LOCKED01", discovery::kImageRedMachine)});
+    QApplication::processEvents();
+    pane->actions().action(TreeCommand::IgnoreDeadMachines)->trigger();
+    QVERIFY(FindNode(*pane, "LOCKED01", discovery::kImageMachine) != discovery::kNoNode);
+    // Delete asks first; No keeps the machine.
+    pane->view()->Select({FindNode(*pane, "XP99", discovery::kImageMachine)});
+    QApplication::processEvents();
+    fixture.seams->Answer(adminlib::ModalResult::No);
+    pane->actions().action(TreeCommand::Delete)->trigger();
+    QCOMPARE(window.machines().Count(), before);
+    fixture.seams->Answer(adminlib::ModalResult::Yes);
+    pane->actions().action(TreeCommand::Delete)->trigger();
+    QCOMPARE(fixture.seams->requests.back().caption, std::string("Delete itmes"));
+    QCOMPARE(window.machines().Count(), before - 1);
+    QCOMPARE(pane->machineCount()->text(),
+             QString::fromStdString(discovery::MachinesStatusText(before - 1)));
+    QVERIFY(FindNode(*pane, "XP99", discovery::kImageMachine) == discovery::kNoNode);
+  }
+
+  void filteringRebuildsTheTreeWhenTheTabIsLeft() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    FilterPage* filter = pane->filterPage();
+    pane->pages()->setCurrentWidget(filter);
+    filter->Pick("DomainName", QStringLiteral("WORKGROUP"));
+    QCOMPARE(filter->captionOf("DomainName")->palette().color(QPalette::WindowText),
+             QColor(Qt::blue));
+    QVERIFY(FindNode(*pane, "CORP", discovery::kImageDomain) != discovery::kNoNode);
+    pane->pages()->setCurrentIndex(0);
+    QVERIFY(FindNode(*pane, "CORP", discovery::kImageDomain) == discovery::kNoNode);
+    QCOMPARE(pane->pages()->tabText(0), QStringLiteral("Filtered &Machines"));
+    pane->pages()->setCurrentWidget(filter);
+    filter->ClearAllFilters();
+    pane->pages()->setCurrentIndex(0);
+    QVERIFY(FindNode(*pane, "CORP", discovery::kImageDomain) != discovery::kNoNode);
+    QCOMPARE(pane->pages()->tabText(0), QStringLiteral("Available &Machines"));
+  }
+
+  void optionsAreStoredAndLockUseWmi() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.Open();
+    OptionsPage* options = window.treePane()->optionsPage();
+    QListWidget* rows = options->rows();
+    const int monitor = 11;  // "Monitor Type"
+    const int wmi = rows->count() - 1;
+    QCOMPARE(rows->item(monitor)->text(), QStringLiteral("Monitor Type"));
+    rows->item(monitor)->setCheckState(Qt::Checked);
+    QCOMPARE(rows->item(wmi)->checkState(), Qt::Checked);
+    QVERIFY(!(rows->item(wmi)->flags() & Qt::ItemIsEnabled));
+    const discovery::DetailOptions stored =
+        discovery::ReadDetailOptions(*fixture.window->context().platform->preferences);
+    QCOMPARE(stored.Mask(), window.treePane()->NewLoaderContext().mask);
+    QVERIFY(stored.Mask() & discovery::kContentMonitorType);
+    rows->item(monitor)->setCheckState(Qt::Unchecked);
+    QVERIFY(rows->item(wmi)->flags() & Qt::ItemIsEnabled);
+    QCOMPARE(rows->item(wmi)->checkState(), Qt::Checked);
+  }
+};
+
+}  // namespace
+}  // namespace lw::app::ui::test
+
+QTEST_MAIN(lw::app::ui::test::TreePaneTest)
+#include "TreePaneTest.moc"
