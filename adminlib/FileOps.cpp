@@ -119,21 +119,29 @@ bool ForceDirectories(platform::Platform& p, std::string_view folder, bool known
     SetLastErrorCode(platform::kErrorPathNotFound);
     return false;
   }
-  // Walk up to the first folder that exists, then create the missing ones top down.
   const std::size_t root = RootLength(path);
-  std::vector<std::string> missing;
-  std::string current = path;
-  while (current.size() > root && (knownMissing || !DirectoryExists(p, current))) {
-    knownMissing = false;
-    missing.push_back(current);
-    const std::size_t slash = current.rfind('\\');
-    if (slash == std::string::npos || slash < root) break;
-    current.resize(slash);
+  if (path.size() <= root) return true;
+  if (!knownMissing && DirectoryExists(p, path)) return true;
+  const auto parentOf = [root](const std::string& level) {
+    const std::size_t slash = level.rfind('\\');
+    return slash == std::string::npos || slash < root ? std::string() : level.substr(0, slash);
+  };
+  // The folder is missing. Its missing parents are found by creating upwards from its parent
+  // until a creation succeeds or finds its folder there: one call per level, where a check and
+  // then a creation would cost two.
+  std::vector<std::string> missing = {path};
+  for (std::string parent = parentOf(path); parent.size() > root; parent = parentOf(parent)) {
+    const WinError error = p.files->CreateDirectory(parent);
+    if (error == platform::kErrorSuccess || error == platform::kErrorAlreadyExists) break;
+    if (error != platform::kErrorPathNotFound) return Succeeded(error);
+    missing.push_back(parent);
   }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    const WinError error = p.files->CreateDirectory(*it);
-    // Another worker may have created it meanwhile.
-    if (error == platform::kErrorAlreadyExists && DirectoryExists(p, *it)) continue;
+  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    const WinError error = p.files->CreateDirectory(*level);
+    // Another worker may have created it meanwhile; a parent found there is taken as a folder
+    // (creating inside a file fails).
+    if (error == platform::kErrorAlreadyExists && (*level != path || DirectoryExists(p, path)))
+      continue;
     if (!Succeeded(error)) return false;
   }
   return true;

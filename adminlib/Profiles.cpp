@@ -280,6 +280,9 @@ bool LoadUserHive(platform::Platform& p, std::string_view machine, std::string_v
                   std::string_view keyName) {
   RootKey users(p);
   if (!OpenUsersKey(p, machine, users)) return false;
+  const WinError error = p.registry->LoadKey(users.key, keyName, hiveFile);
+  if (error == platform::kErrorSuccess) return true;
+  // A name that is taken cannot be loaded over, so only a failed load asks whether it was.
   HKey existing = platform::kNoKey;
   if (p.registry->OpenKey(users.key, keyName, platform::kKeyRead, &existing) ==
       platform::kErrorSuccess) {
@@ -287,11 +290,8 @@ bool LoadUserHive(platform::Platform& p, std::string_view machine, std::string_v
     SetLastErrorFmt("The Hive for user: %s is already loaded.", {keyName});
     return false;
   }
-  if (WinError error = p.registry->LoadKey(users.key, keyName, hiveFile)) {
-    SetLastErrorCode(error);
-    return false;
-  }
-  return true;
+  SetLastErrorCode(error);
+  return false;
 }
 
 bool UnloadUserHive(platform::Platform& p, std::string_view machine, std::string_view keyName) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "adminlib/LastError.h"
 #include "adminlib/Profiles.h"
@@ -73,10 +74,31 @@ bool AddExpanded(TVktRegistry& registry, std::string_view name, std::string_view
   return true;
 }
 
-}  // namespace
+/// How an expansion with a list ended.
+enum class Expansion { kDone, kUnknownName, kTooDeep };
 
-bool GetRemoteEnvironment(platform::Platform& p, std::string_view machine,
-                          std::vector<std::string>& list) {
+/// Expands the trimmed text with the list, leaving the replacements made so far; records nothing.
+Expansion Expand(const std::vector<std::string>& list, std::string& text) {
+  text = TrimText(text);
+  for (int replacements = 0;; ++replacements) {
+    const std::size_t first = text.find('%');
+    const std::size_t second = first == std::string::npos ? first : text.find('%', first + 1);
+    if (second == std::string::npos) return Expansion::kDone;
+    std::string name = text.substr(first, second - first + 1);
+    std::transform(name.begin(), name.end(), name.begin(), Upper);
+    std::string value;
+    if (!FindValue(list, name, value)) return Expansion::kUnknownName;
+    if (replacements == kMaxReplacements) return Expansion::kTooDeep;
+    ReplaceAllIgnoringCase(text, name, value);
+  }
+}
+
+/// The machine's variables in their order: the four that SystemRoot gives, then, unless
+/// `enough` says those serve, WINDIR and COMSPEC from the Environment key. True when every
+/// variable read was found.
+bool ReadRemoteEnvironment(platform::Platform& p, std::string_view machine,
+                           std::vector<std::string>& list,
+                           const std::function<bool(const std::vector<std::string>&)>& enough) {
   list.clear();
   platform::HKey root = platform::kNoKey;
   if (platform::WinError error = OpenRemoteRootKey(p, machine, platform::kHKeyLocalMachine, root)) {
@@ -89,54 +111,60 @@ bool GetRemoteEnvironment(platform::Platform& p, std::string_view machine,
     platform::HKey key;
     ~CloseOnExit() { p.registry->CloseKey(key); }
   } closeRoot{p, root};
-  bool complete = false;
-  {
-    TVktRegistry registry(p, platform::kKeyRead);
-    registry.SetRootKey(root);
-    std::string systemRoot;
-    if (!registry.OpenKeyReadOnly(kVersionKey)) {
-      RecordKeyNotOpened(registry, kVersionKey);
-    } else if (ReadValue(registry, "SystemRoot", systemRoot)) {
-      const bool hasDrive = systemRoot.size() >= 2 && systemRoot[1] == ':';
-      list.push_back("%SYSTEMROOT%=" + systemRoot);
-      list.push_back("%SYSTEMDRIVE%=" + (hasDrive ? systemRoot.substr(0, 2) : std::string()));
-      list.push_back("%TMP%=" + systemRoot + "\\Temp");
-      list.push_back("%TEMP%=" + systemRoot + "\\Temp");
-      if (!registry.OpenKeyReadOnly("\\" + std::string(kEnvironmentKey))) {
-        RecordKeyNotOpened(registry, kEnvironmentKey);
-      } else {
-        complete = AddExpanded(registry, "windir", "%WINDIR%", list) &&
-                   AddExpanded(registry, "comspec", "%COMSPEC%", list);
-      }
-    }
+  TVktRegistry registry(p, platform::kKeyRead);
+  registry.SetRootKey(root);
+  std::string systemRoot;
+  if (!registry.OpenKeyReadOnly(kVersionKey)) {
+    RecordKeyNotOpened(registry, kVersionKey);
+    return false;
   }
-  return complete;
+  if (!ReadValue(registry, "SystemRoot", systemRoot)) return false;
+  const bool hasDrive = systemRoot.size() >= 2 && systemRoot[1] == ':';
+  list.push_back("%SYSTEMROOT%=" + systemRoot);
+  list.push_back("%SYSTEMDRIVE%=" + (hasDrive ? systemRoot.substr(0, 2) : std::string()));
+  list.push_back("%TMP%=" + systemRoot + "\\Temp");
+  list.push_back("%TEMP%=" + systemRoot + "\\Temp");
+  if (enough(list)) return true;
+  if (!registry.OpenKeyReadOnly("\\" + std::string(kEnvironmentKey))) {
+    RecordKeyNotOpened(registry, kEnvironmentKey);
+    return false;
+  }
+  return AddExpanded(registry, "windir", "%WINDIR%", list) &&
+         AddExpanded(registry, "comspec", "%COMSPEC%", list);
+}
+
+}  // namespace
+
+bool GetRemoteEnvironment(platform::Platform& p, std::string_view machine,
+                          std::vector<std::string>& list) {
+  return ReadRemoteEnvironment(p, machine, list,
+                               [](const std::vector<std::string>&) { return false; });
 }
 
 bool ExpandWithEnvironment(const std::vector<std::string>& list, std::string& text) {
-  text = TrimText(text);
-  for (int replacements = 0;; ++replacements) {
-    const std::size_t first = text.find('%');
-    const std::size_t second = first == std::string::npos ? first : text.find('%', first + 1);
-    if (second == std::string::npos) return true;
-    std::string name = text.substr(first, second - first + 1);
-    std::transform(name.begin(), name.end(), name.begin(), Upper);
-    std::string value;
-    if (!FindValue(list, name, value)) {
+  switch (Expand(list, text)) {
+    case Expansion::kDone:
+      return true;
+    case Expansion::kUnknownName:
       SetLastErrorCode(platform::kErrorNoToken);
       return false;
-    }
-    if (replacements == kMaxReplacements) {
-      SetLastErrorCode(kVktErrorCannotExpandVariable);
-      return false;
-    }
-    ReplaceAllIgnoringCase(text, name, value);
+    case Expansion::kTooDeep:
+      break;
   }
+  SetLastErrorCode(kVktErrorCannotExpandVariable);
+  return false;
 }
 
 bool ExpandRemoteEnvironment(platform::Platform& p, std::string_view machine, std::string& text) {
+  // Stored paths mostly need only the system drive: the Environment key (an open, two reads and
+  // a close) is read only for a variable that SystemRoot does not give. The expansion walks the
+  // same names in the same order with either list, so it ends the same.
+  const auto servesText = [&text](const std::vector<std::string>& partial) {
+    std::string trial = text;
+    return Expand(partial, trial) != Expansion::kUnknownName;
+  };
   std::vector<std::string> list;
-  return GetRemoteEnvironment(p, machine, list) && ExpandWithEnvironment(list, text);
+  return ReadRemoteEnvironment(p, machine, list, servesText) && ExpandWithEnvironment(list, text);
 }
 
 }  // namespace lw::adminlib

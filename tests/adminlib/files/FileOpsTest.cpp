@@ -184,6 +184,27 @@ TEST_F(FileOpsTest, ForceDirectoriesCreatesEveryMissingParent) {
   EXPECT_FALSE(ForceDirectories(platform_, std::string(kTemp) + "\\file\\Sub"));
 }
 
+TEST_F(FileOpsTest, AFolderKnownMissingCostsOneCreationPerLevel) {
+  struct Case {
+    const char* folder;  // below kTemp: "Have" is there, the other levels are not
+    std::uint64_t creations;
+  };
+  MakeFolder(std::string(kTemp) + "\\Have");
+  for (const Case& c :
+       {Case{"\\Have\\One", 2}, Case{"\\Two\\Levels", 2}, Case{"\\Three\\Levels\\Deep", 4}}) {
+    const std::string folder = std::string(kTemp) + c.folder;
+    lab_->ResetCounts();
+    EXPECT_TRUE(ForceDirectories(platform_, folder, true)) << c.folder;
+    const auto calls = lab_->CallsByName();
+    EXPECT_EQ(calls.at("CreateDirectory"), c.creations) << c.folder;
+    EXPECT_FALSE(calls.contains("GetFileAttributes")) << c.folder;
+    EXPECT_TRUE(DirectoryExists(platform_, folder)) << c.folder;
+  }
+  // A file where a parent should be stops the creation.
+  Write(std::string(kTemp) + "\\Plain", "x");
+  EXPECT_FALSE(ForceDirectories(platform_, std::string(kTemp) + "\\Plain\\A\\B", true));
+}
+
 TEST_F(FileOpsTest, ForceDirectoriesOfOneFolderFromManyThreadsSucceedsForAll) {
   const std::string deep = std::string(kTemp) + "\\Race\\A\\B\\C\\D";
   std::atomic<int> succeeded = 0;

@@ -102,5 +102,18 @@ TEST_F(RemoteEnvironmentTest, ExpandWithTheMachinesOwnVariables) {
   EXPECT_EQ(GetLastErrorCode(), platform::kErrorBadNetPath);
 }
 
+TEST_F(RemoteEnvironmentTest, TheEnvironmentKeyIsReadOnlyForAVariableSystemRootDoesNotGive) {
+  DeleteKeyTree("XP01", kEnvironmentKey);
+  std::string text = "%SystemDrive%\\Documents and Settings\\%TEMP%";
+  EXPECT_TRUE(ExpandRemoteEnvironment(platform_, "XP01", text));
+  EXPECT_EQ(text, "C:\\Documents and Settings\\C:\\WINDOWS\\Temp");
+
+  text = "%SystemDrive%\\%windir%";
+  MarkLastError();
+  EXPECT_FALSE(ExpandRemoteEnvironment(platform_, "XP01", text));
+  EXPECT_EQ(text, "%SystemDrive%\\%windir%");
+  EXPECT_NE(GetLastErrorText().find("Session Manager\\Environment"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lw::adminlib::test

@@ -103,9 +103,8 @@ TEST_F(ShellLinkVktTest, TheLookForAnEqualLinkAlsoTellsWhetherItsFolderIsThere) 
     return lab_->CallsByName();
   };
   // The common desktop and its parent are missing in the fixture: the failed open showed the
-  // first, so only the parents are looked at.
+  // first, and creating its parent succeeds, so no folder is looked at.
   EXPECT_EQ(create("First"), (Calls{{"CreateFile", 2},
-                                    {"GetFileAttributes", 2},
                                     {"CreateDirectory", 2},
                                     {"WriteFile", 1},
                                     {"CloseHandle (file)", 1}}));
