@@ -4,7 +4,7 @@
 
 namespace lw::app::ui {
 
-MachineFile::MachineFile(tables::Table& table, std::filesystem::path defaultFile)
+MachineFile::MachineFile(discovery::MachineTable& table, std::filesystem::path defaultFile)
     : table_(table), defaultFile_(std::move(defaultFile)), fileName_(defaultFile_) {}
 
 bool MachineFile::FromOtherFile() const {
@@ -13,24 +13,25 @@ bool MachineFile::FromOtherFile() const {
          !std::filesystem::equivalent(fileName_, defaultFile_, ignored);
 }
 
-std::string MachineFile::Load(const std::filesystem::path& file, tables::LoadMode mode) {
+std::string MachineFile::Load(const std::filesystem::path& file, bool merge) {
   try {
-    table_.LoadFromFile(file, mode);
+    const auto guard = table_.Guard();
+    table_.Load(file, merge);
   } catch (const std::exception& error) {
     return error.what();
   }
   // A merge adds another file's machines: what closing saves is no longer the default file's.
-  if (mode == tables::LoadMode::Replace || file != defaultFile_) fileName_ = file;
+  if (!merge || file != defaultFile_) fileName_ = file;
   return {};
 }
 
 std::string MachineFile::Save(const std::filesystem::path& file) {
   try {
-    table_.SaveToFile(file);
+    const auto guard = table_.Guard();
+    table_.Save(file);
   } catch (const std::exception& error) {
     return error.what();
   }
-  fileName_ = file;
   return {};
 }
 

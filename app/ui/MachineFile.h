@@ -3,30 +3,32 @@
 #include <filesystem>
 #include <string>
 
-#include "tables/Table.h"
+#include "discovery/machines/MachineTable.h"
 
 // The machine tree's file: which file the table came from, loading and saving it, and what
 // closing the program does with it. No user interface.
 namespace lw::app::ui {
 
+inline constexpr const char* kDefaultMachineFileName = "Machines.nml";
+
 class MachineFile {
  public:
-  MachineFile(tables::Table& table, std::filesystem::path defaultFile);
+  MachineFile(discovery::MachineTable& table, std::filesystem::path defaultFile);
 
-  /// The file the table was last loaded from or saved to; the default file until then.
+  /// The file the table was last loaded from; the default file until then.
   const std::filesystem::path& fileName() const { return fileName_; }
   const std::filesystem::path& defaultFile() const { return defaultFile_; }
   /// The table holds another file's machines than the default file's.
   bool FromOtherFile() const;
 
-  /// Replace empties the table first; on any error the table is left as it was and the text
-  /// says which file failed and why (empty on success).
-  std::string Load(const std::filesystem::path& file, tables::LoadMode mode);
-  /// Writes through a temporary file; the old file stays on error.
+  /// Without `merge` the table is replaced, with it the file's machines are added. On any error
+  /// the table is left as it was and the text says which file failed and why (empty on success).
+  std::string Load(const std::filesystem::path& file, bool merge);
+  /// Writes through a temporary file; the old file stays on error. The file in use stays.
   std::string Save(const std::filesystem::path& file);
 
  private:
-  tables::Table& table_;
+  discovery::MachineTable& table_;
   std::filesystem::path defaultFile_;
   std::filesystem::path fileName_;
 };

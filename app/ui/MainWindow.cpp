@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -14,7 +15,6 @@
 #include "app/queue/MachineQueueRules.h"
 #include "app/results/RunTables.h"
 #include "app/ui/HelpWindows.h"
-#include "app/ui/MachineFileSchema.h"
 #include "app/ui/QueuePage.h"
 #include "app/ui/ResultsPage.h"
 #include "app/ui/StatusBars.h"
@@ -28,10 +28,12 @@
 #include "app/ui/dialogs/LiveUpdateDialog.h"
 #include "app/ui/dialogs/SettingsDialog.h"
 #include "app/ui/fetch/FetchVariablesWindow.h"
+#include "app/ui/machines/TreeToolCommands.h"
 #include "app/ui/results/FailedComputersArea.h"
 #include "app/ui/run/RunCommands.h"
 #include "app/ui/run/WindowRunView.h"
 #include "definitions/DefinitionEditing.h"
+#include "discovery/tree/TreeCommands.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
 #include "widgets/FileDialogs.h"
@@ -46,13 +48,12 @@ constexpr const char* kMachineFileFilter = "Network Machine List (*.nml)";
 MainWindow::MainWindow(ProgramContext context, QWidget* parent)
     : QMainWindow(parent),
       context_(std::move(context)),
-      machineData_(MachineDataFields()),
       queue_(MachineQueueFields()),
       statusQueue_(StatusQueueFields()),
       failedComputers_(FailedComputersFields()),
       altCredentials_(engine::AltCredentialFields()),
       definitions_(context_.programFolder),
-      machineFile_(machineData_, context_.programFolder / kDefaultMachineFileName) {
+      machineFile_(machines_, context_.programFolder / kDefaultMachineFileName) {
   setObjectName(QStringLiteral("TMainForm"));
   setWindowTitle(QStringLiteral("Linkwright"));
   setMinimumSize(819, 550);
@@ -120,7 +121,7 @@ void MainWindow::BuildLayout() {
   layout->setContentsMargins(2, 2, 2, 0);
   layout->setSpacing(2);
   splitter_ = new QSplitter(Qt::Horizontal, central);
-  tree_ = new TreePane(machineData_, splitter_);
+  tree_ = new TreePane(*context_.platform, machines_, splitter_);
   splitter_->addWidget(tree_);
 
   auto* right = new QWidget(splitter_);
@@ -146,7 +147,10 @@ void MainWindow::BuildLayout() {
   setCentralWidget(central);
   tree_->pages()->setCurrentIndex(0);
   rightPages_->setCurrentWidget(queuePage_);
-  queuePage_->grid()->SetDragSource(tree_->view(), tree_->model());
+  queuePage_->grid()->SetDragSource([this](const QMimeData& mime) {
+    return mime.data(QString::fromLatin1(kMachineTreeMimeType)) == tree_->model()->DragToken() &&
+           !tree_->Selection().empty();
+  });
 }
 
 void MainWindow::ConnectCommands() {
@@ -156,10 +160,8 @@ void MainWindow::ConnectCommands() {
   connect(menus_.liveUpdateSettings, &QAction::triggered, this, [this] { liveUpdate_->Open(); });
   connect(menus_.checkForUpdates, &QAction::triggered, this, &MainWindow::CheckForUpdates);
   connect(menus_.alwaysOnTop, &QAction::toggled, this, &MainWindow::ApplyAlwaysOnTop);
-  connect(menus_.openEnumFile, &QAction::triggered, this,
-          [this] { OpenEnumFile(tables::LoadMode::Replace); });
-  connect(menus_.mergeEnumFile, &QAction::triggered, this,
-          [this] { OpenEnumFile(tables::LoadMode::Append); });
+  connect(menus_.openEnumFile, &QAction::triggered, this, [this] { OpenEnumFile(false); });
+  connect(menus_.mergeEnumFile, &QAction::triggered, this, [this] { OpenEnumFile(true); });
   connect(menus_.saveEnumFile, &QAction::triggered, this, [this] { SaveEnumFile(false); });
   connect(menus_.saveEnumFileAs, &QAction::triggered, this, [this] { SaveEnumFile(true); });
   menus_.helpContents->setShortcut(QKeySequence::HelpContents);
@@ -178,6 +180,8 @@ void MainWindow::ConnectCommands() {
   connect(queuePage_, &QueuePage::addRangeRequested, this, &MainWindow::AddIpRange);
   connect(queuePage_, &QueuePage::machinesDropped, this, &MainWindow::DropMachines);
   connect(tree_, &TreePane::addActiveMachinesRequested, this, &MainWindow::AddActiveMachines);
+  ConnectTreeLoaders();
+  machineTools_ = ConnectMachineTools(*tree_);
   for (int kind = 0; kind < 3; ++kind) {
     connect(menus_.definitionDatabase.at(static_cast<std::size_t>(kind)), &QAction::triggered, this,
             [this, kind] { OpenDefinitionDatabase(kind); });
@@ -185,6 +189,15 @@ void MainWindow::ConnectCommands() {
   connect(this, &MainWindow::addShortCutRequested, this, [this](definitions::DefinitionKind kind) {
     OpenDefinitionDatabase(static_cast<int>(kind));
   });
+}
+
+void MainWindow::ConnectTreeLoaders() {
+  connect(tree_, &TreePane::loaderRunningChanged, this, &MainWindow::SetLoaderRunning);
+  connect(tree_, &TreePane::loaderProgress, this, [this](int percent) {
+    bottomStatus_->progress()->setTextVisible(percent != 0);
+    bottomStatus_->progress()->setValue(percent);
+  });
+  connect(tree_, &TreePane::loaderStatus, bottomStatus_->message(), &widgets::MessagePane::setText);
 }
 
 void MainWindow::OpenDefinitionDatabase(int kind) {
@@ -254,9 +267,9 @@ void MainWindow::AfterShow() {
       {"machine file",
        [this, machineFile] {
          if (!std::filesystem::exists(machineFile)) return;  // a first start has none yet
-         const std::string error = machineFile_.Load(machineFile, tables::LoadMode::Replace);
-         tree_->model()->Refresh();
+         const std::string error = machineFile_.Load(machineFile, false);
          if (!error.empty()) throw std::runtime_error(error);
+         tree_->Rebuild();
        }},
       {"progress", [this] { bottomStatus_->ResetProgress(false); }},
       // A bad stored port is said and the steps after it still run.
@@ -295,8 +308,7 @@ void MainWindow::UpdateActionStates() {
   menus_.fetchVariables->setEnabled(idle);
   queuePage_->executeButton()->setEnabled(idle);
   queuePage_->failedArea()->managementButton()->setEnabled(idle);
-  tree_->addActiveMachinesAction()->setEnabled(idle &&
-                                               tree_->view()->selectionModel()->hasSelection());
+  tree_->UpdateCommands(run_->ProcessingActive());
   queuePage_->UpdateCommandStates(loaderRunning_);
   // A cancel pane is a button exactly while its threads run; a click disables it until the next
   // update.
@@ -331,13 +343,13 @@ void MainWindow::AddIpRange() {
   ShowQueuePage();
 }
 
-void MainWindow::DropMachines(const std::vector<int>& treeRows) {
-  AppendNewMachines(queue_, tree_->MachinesAt(treeRows), false);
+void MainWindow::DropMachines() {
+  discovery::DropMachines(machines_, tree_->tree(), tree_->Selection(), queue_);
   queuePage_->model()->Refresh();
 }
 
 void MainWindow::AddActiveMachines() {
-  const std::vector<TreeMachine> chosen = tree_->SelectedMachines();
+  const std::vector<TreeMachine> chosen = tree_->SelectedMachines(true);
   if (chosen.empty()) return;
   ActiveMachinesDialog dialog(*context_.platform, chosen, this);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -345,25 +357,28 @@ void MainWindow::AddActiveMachines() {
   queuePage_->model()->Refresh();
 }
 
-void MainWindow::OpenEnumFile(tables::LoadMode mode) {
+void MainWindow::OpenEnumFile(bool merge) {
   const QString file = widgets::CurrentFileDialogs().OpenFileName(
-      this, {mode == tables::LoadMode::Replace ? QStringLiteral("Open Enumerate File")
-                                               : QStringLiteral("Merge Enumerate File"),
-             kMachineFileFilter,
-             QStringLiteral("nml"),
-             {}});
+      this, {merge ? QStringLiteral("Merge Enumerate File") : QStringLiteral("Open Enumerate File"),
+             kMachineFileFilter, QStringLiteral("nml"),
+             QString::fromStdString(context_.programFolder.string())});
   if (file.isEmpty()) return;
-  const std::string error = machineFile_.Load(file.toStdString(), mode);
-  tree_->model()->Refresh();
-  if (!error.empty()) adminlib::ShowError(error);
+  const std::string error = machineFile_.Load(file.toStdString(), merge);
+  if (!error.empty()) {
+    adminlib::ShowError(error);  // the table is as it was: no rebuild
+    return;
+  }
+  tree_->Rebuild();
 }
 
 void MainWindow::SaveEnumFile(bool askName) {
   std::filesystem::path file = machineFile_.fileName();
-  if (askName) {
+  // "&Save Enumerate File" asks only when its file does not exist.
+  if (askName || !std::filesystem::exists(file)) {
     const QString chosen = widgets::CurrentFileDialogs().SaveFileName(
         this,
-        {QStringLiteral("Save Enumerate File As"), kMachineFileFilter, QStringLiteral("nml"), {}},
+        {QStringLiteral("Save Enumerate File As"), kMachineFileFilter, QStringLiteral("nml"),
+         QString::fromStdString(context_.programFolder.string())},
         nullptr);
     if (chosen.isEmpty()) return;
     file = chosen.toStdString();
@@ -373,8 +388,8 @@ void MainWindow::SaveEnumFile(bool askName) {
 }
 
 void MainWindow::SaveMachineFileAtClose() {
-  const CloseSave action = MachineFileCloseAction(
-      settings().enumFileToLoad, machineData_.RecordCount(), machineFile_.FromOtherFile());
+  const CloseSave action = MachineFileCloseAction(settings().enumFileToLoad, machines_.Count(),
+                                                  machineFile_.FromOtherFile());
   if (action == CloseSave::Nothing) return;
   if (action == CloseSave::Ask && !adminlib::ConfirmYesNo(ReplaceDefaultFileQuestion(
                                       machineFile_.fileName(), machineFile_.defaultFile())))

@@ -15,6 +15,7 @@
 #include "app/ui/MainMenus.h"
 #include "app/ui/ProgramStart.h"
 #include "definitions/DefinitionStore.h"
+#include "discovery/machines/MachineTable.h"
 #include "tables/Table.h"
 #include "widgets/QtOwnerThread.h"
 
@@ -27,6 +28,7 @@ class DefinitionDatabaseWindow;
 class DefinitionPicker;
 class HelpWindow;
 class LiveUpdateDialog;
+class MachineToolCommands;
 class FetchVariablesWindow;
 class RunCommands;
 class ShortCutChooser;
@@ -54,7 +56,8 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   // The shared tables.
-  tables::Table& machineData() { return machineData_; }
+  tables::Table& machineData() { return machines_.Table(); }
+  discovery::MachineTable& machines() { return machines_; }
   tables::Table& queue() { return queue_; }
   tables::Table& statusQueue() { return statusQueue_; }
   tables::Table& failedComputers() { return failedComputers_; }
@@ -64,6 +67,8 @@ class MainWindow : public QMainWindow {
   // The areas.
   const MainMenus& menus() const { return menus_; }
   TreePane* treePane() const { return tree_; }
+  /// The machine tree's dialogs and tools.
+  MachineToolCommands& machineTools() const { return *machineTools_; }
   QTabWidget* rightPages() const { return rightPages_; }
   QueuePage* queuePage() const { return queuePage_; }
   ResultsPage* resultsPage() const { return resultsPage_; }
@@ -103,7 +108,8 @@ class MainWindow : public QMainWindow {
   void OpenSettings(bool advanced);
   void AddIpRange();
   void AddActiveMachines();
-  void DropMachines(const std::vector<int>& treeRows);
+  /// Drops the machine tree's selection onto the queue: its reachable machines not queued yet.
+  void DropMachines();
   void ShowQueuePage();
   void UpdateActionStates();
   /// The shortcut database window on the page of a kind (0 Normal, 1 File Copy, 2 Directory Copy).
@@ -130,14 +136,16 @@ class MainWindow : public QMainWindow {
   void ReadSettings();
   void AfterShow();
   void ApplyAlwaysOnTop(bool onTop);
-  void OpenEnumFile(tables::LoadMode mode);
+  void OpenEnumFile(bool merge);
+  /// Shows a loader's progress and status; the window's commands follow its start and end.
+  void ConnectTreeLoaders();
   void SaveEnumFile(bool askName);
   /// Saves the machine tree at close as the rules say; false when the user kept the window.
   void SaveMachineFileAtClose();
   QSize ScreenSize() const;
 
   ProgramContext context_;
-  tables::Table machineData_;
+  discovery::MachineTable machines_;
   tables::Table queue_;
   tables::Table statusQueue_;
   tables::Table failedComputers_;
@@ -158,6 +166,7 @@ class MainWindow : public QMainWindow {
 
   MainMenus menus_;
   TreePane* tree_ = nullptr;
+  MachineToolCommands* machineTools_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QTabWidget* rightPages_ = nullptr;
   QueuePage* queuePage_ = nullptr;

@@ -34,9 +34,8 @@ void QueueGrid::resizeEvent(QResizeEvent* event) {
   PlaceNotice();
 }
 
-std::optional<std::vector<int>> QueueGrid::Accepted(const QDropEvent* event) const {
-  if (!source_ || !sourceModel_ || !source_->selectionModel()->hasSelection()) return std::nullopt;
-  return widgets::DraggedRows(*event->mimeData(), *sourceModel_);
+bool QueueGrid::Accepted(const QDropEvent* event) const {
+  return accepts_ && event->mimeData() && accepts_(*event->mimeData());
 }
 
 void QueueGrid::dragEnterEvent(QDragEnterEvent* event) {
@@ -54,14 +53,13 @@ void QueueGrid::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void QueueGrid::dropEvent(QDropEvent* event) {
-  const std::optional<std::vector<int>> rows = Accepted(event);
-  if (!rows) {
+  if (!Accepted(event)) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  emit machinesDropped(*rows);
+  emit machinesDropped();
   QApplication::restoreOverrideCursor();
 }
 

@@ -2,10 +2,7 @@
 
 #include <QLabel>
 #include <QTableView>
-#include <optional>
-#include <vector>
-
-#include "widgets/TableModel.h"
+#include <functional>
 
 namespace lw::app::ui {
 
@@ -17,17 +14,17 @@ class QueueGrid : public QTableView {
 
  public:
   explicit QueueGrid(QWidget* parent = nullptr);
-  /// Only drags of `model`'s rows are taken, and only while `view` has a selection.
-  void SetDragSource(QAbstractItemView* view, const widgets::TableModel* model) {
-    source_ = view;
-    sourceModel_ = model;
+  /// Only drags that `accepts` takes are dropped (a drag from the machine tree while it has a
+  /// selection).
+  void SetDragSource(std::function<bool(const QMimeData&)> accepts) {
+    accepts_ = std::move(accepts);
   }
   void SetNoticeShown(bool shown);
   QLabel* notice() const { return notice_; }
 
  signals:
-  /// The table rows of the machine tree that were dropped.
-  void machinesDropped(const std::vector<int>& treeRows);
+  /// The machine tree's selection was dropped.
+  void machinesDropped();
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -36,11 +33,10 @@ class QueueGrid : public QTableView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::optional<std::vector<int>> Accepted(const QDropEvent* event) const;
+  bool Accepted(const QDropEvent* event) const;
   void PlaceNotice();
 
-  QAbstractItemView* source_ = nullptr;
-  const widgets::TableModel* sourceModel_ = nullptr;
+  std::function<bool(const QMimeData&)> accepts_;
   QLabel* notice_;
 };
 

@@ -54,7 +54,8 @@ class QueuePage : public QWidget {
  signals:
   void countChanged(std::size_t rows);
   void addRangeRequested();
-  void machinesDropped(const std::vector<int>& treeRows);
+  /// The machine tree's selection was dropped onto the queue.
+  void machinesDropped();
 
  private:
   /// Loads `file` into the queue; a file that is not a queue leaves the queue as it was.

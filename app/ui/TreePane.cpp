@@ -1,88 +1,74 @@
 #include "app/ui/TreePane.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QMenu>
-#include <QSortFilterProxyModel>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
-#include <set>
 
-#include "app/results/RunTables.h"
-#include "app/ui/MachineFileSchema.h"
+#include "adminlib/MessageDialogs.h"
 #include "app/ui/PageHeader.h"
+#include "app/ui/tree/FilterPage.h"
+#include "app/ui/tree/OptionsPage.h"
+#include "app/ui/tree/TreeEditCommands.h"
+#include "app/ui/tree/TreeScanCommands.h"
+#include "discovery/loaders/TFetchDataSetThread.h"
+#include "discovery/tree/TreeBuilder.h"
+#include "discovery/tree/TreeCommands.h"
+#include "widgets/InputBoxes.h"
 
 namespace lw::app::ui {
 
-TreePane::TreePane(tables::Table& machineData, QWidget* parent)
-    : QWidget(parent), machineData_(machineData) {
+using discovery::TreeCommand;
+
+TreePane::TreePane(platform::Platform& platform, discovery::MachineTable& machines, QWidget* parent)
+    : QWidget(parent), platform_(platform), machines_(machines) {
+  if (platform_.preferences) options_ = discovery::ReadDetailOptions(*platform_.preferences);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   pages_ = new QTabWidget(this);
   layout->addWidget(pages_, 1);
 
-  auto* machines = new QWidget(pages_);
-  auto* page = new QVBoxLayout(machines);
+  machinesPage_ = new QWidget(pages_);
+  auto* page = new QVBoxLayout(machinesPage_);
   page->setContentsMargins(2, 2, 2, 2);
-  page->addWidget(
-      new PageHeader("Network computers", "Enumerate LAN, manage network computers.", machines));
-  auto* bar = new QToolBar(machines);
-  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (const char* caption : {"&Scan Network", "&Fetch", "&Update"}) {
-    // The scans arrive with the machine tree's loader threads.
-    auto* button = new QToolButton(bar);
-    button->setText(caption);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setEnabled(false);
-    bar->addWidget(button);
-  }
-  page->addWidget(bar);
-  view_ = new QTableView(machines);
+  page->setSpacing(1);
+  page->addWidget(new PageHeader("Network computers", "Enumerate LAN, manage network computers.",
+                                 machinesPage_));
+  actions_ = new TreeActions(this);
+  auto* dropDowns = new QToolBar(machinesPage_);
+  dropDowns->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* buttons = new QToolBar(machinesPage_);
+  buttons->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  actions_->FillToolBars(*dropDowns, *buttons);
+  for (QAction* action : dropDowns->actions())
+    dropDowns_.push_back(dropDowns->widgetForAction(action));
+  page->addWidget(dropDowns);
+  page->addWidget(buttons);
+
+  model_ = new MachineTreeModel(tree_, this);
+  view_ = new MachineTreeView(*model_, machinesPage_);
   view_->setObjectName(QStringLiteral("MachineTree"));
-  model_ = new widgets::TableModel(machineData_,
-                                   {{std::string(kDomainNameField), QStringLiteral("Domain")},
-                                    {std::string(kMachineNameField), QStringLiteral("Machine")}},
-                                   view_);
-  auto* sorted = new QSortFilterProxyModel(view_);
-  sorted->setSourceModel(model_);
-  view_->setModel(sorted);
-  view_->setSortingEnabled(true);
-  view_->sortByColumn(-1, Qt::AscendingOrder);
-  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setDragEnabled(true);
-  view_->setDragDropMode(QAbstractItemView::DragOnly);
-  view_->verticalHeader()->hide();
-  view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
-  view_->setWordWrap(false);
-  view_->horizontalHeader()->setStretchLastSection(true);
-  view_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  addActive_ = new QAction(QStringLiteral("Add Active Machines To Queue"), view_);
-  addActive_->setObjectName(QStringLiteral("aiAddActiveMachinesToQueue"));
-  view_->addAction(addActive_);
-  connect(addActive_, &QAction::triggered, this, &TreePane::addActiveMachinesRequested);
-  const auto updateAddActive = [this] {
-    addActive_->setEnabled(view_->selectionModel()->hasSelection());
-  };
-  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, updateAddActive);
-  connect(model_, &widgets::TableModel::refreshed, this, updateAddActive);
-  updateAddActive();
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    UpdateCommands(runActive_);
+    actions_->popupMenu()->popup(view_->viewport()->mapToGlobal(at));
+  });
+  // The shortcuts of Delete and Rename work where the tree has the focus.
+  for (TreeCommand command : {TreeCommand::Delete, TreeCommand::Rename})
+    view_->addAction(actions_->action(command));
   page->addWidget(view_, 1);
-  pages_->addTab(machines, QStringLiteral("Available &Machines"));
-  // Filtering and Options stay hidden: no command shows them.
-  const int filtering = pages_->addTab(new QWidget(pages_), QStringLiteral("&Filtering"));
-  const int options = pages_->addTab(new QWidget(pages_), QStringLiteral("Options"));
-  pages_->setTabVisible(filtering, false);
-  pages_->setTabVisible(options, false);
+  pages_->addTab(machinesPage_, QStringLiteral("Available &Machines"));
+  filterPage_ = new FilterPage(*this, pages_);
+  pages_->addTab(filterPage_, QStringLiteral("&Filtering"));
+  optionsPage_ = new OptionsPage(*this, pages_);
+  pages_->addTab(optionsPage_, QStringLiteral("Options"));
 
   auto* status = new QWidget(this);
   auto* statusLayout = new QHBoxLayout(status);
   statusLayout->setContentsMargins(0, 2, 0, 0);
   statusLayout->setSpacing(2);
   count_ = new QLabel(status);
+  count_->setObjectName(QStringLiteral("MachineCountPane"));
   count_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   count_->setContentsMargins(3, 0, 3, 0);
   cancel_ = new widgets::MenuCancelPane({}, status);
@@ -90,36 +76,143 @@ TreePane::TreePane(tables::Table& machineData, QWidget* parent)
   statusLayout->addWidget(count_, 1);
   statusLayout->addWidget(cancel_, 1);
   layout->addWidget(status);
-  connect(model_, &widgets::TableModel::refreshed, this, &TreePane::RefreshCount);
+
+  commands_.setSingleShot(true);
+  commands_.setInterval(0);
+  connect(&commands_, &QTimer::timeout, this, [this] { UpdateCommands(runActive_); });
+  connect(view_, &MachineTreeView::selectionEdited, this, &TreePane::ScheduleCommands);
+  connect(model_, &MachineTreeModel::changed, this, [this] {
+    RefreshCount();
+    ScheduleCommands();
+  });
+  connect(pages_, &QTabWidget::currentChanged, this, &TreePane::ScheduleCommands);
+  connect(cancel_, &widgets::MenuCancelPane::terminateNormalClicked, this,
+          [this] { CancelThread(discovery::LoaderStop::Normal); });
+  connect(cancel_, &widgets::MenuCancelPane::terminateHardClicked, this,
+          [this] { CancelThread(discovery::LoaderStop::Hard); });
+  actions_->Handle(TreeCommand::AddActiveMachinesToQueue,
+                   [this] { emit addActiveMachinesRequested(); });
+
+  loaders_ = std::make_unique<discovery::TreeLoaderControl>(
+      machines_, tree_, filter_,
+      [this](std::function<void()> task) { owner_.Post(std::move(task)); },
+      static_cast<discovery::TreeLoaderView&>(*this));
+  ConnectTreeEditCommands(*this);
+  ConnectTreeScanCommands(*this);
   RefreshCount();
+  UpdateCommands(false);
+}
+
+TreePane::~TreePane() {
+  loaders_.reset();  // waits for the loaders while the tree and the table still live
+  delete view_;
+  delete model_;
+}
+
+discovery::LoaderContext TreePane::NewLoaderContext() const {
+  return discovery::LoaderContext{platform_, machines_, options_.Mask(), {}};
+}
+
+bool TreePane::StartLoader(std::unique_ptr<discovery::TBaseDataSetThread> loader) {
+  if (!loaders_->Start(std::move(loader))) return false;
+  emit loaderProgress(0);
+  emit loaderRunningChanged(true);
+  UpdateCommands(runActive_);
+  return true;
+}
+
+void TreePane::LoaderStatus(std::string_view text) {
+  emit loaderStatus(QString::fromStdString(std::string(text)));
+}
+
+void TreePane::TreeChanged() {
+  view_->TreeChanged();
+}
+
+void TreePane::LoaderEnded(const discovery::TBaseDataSetThread& loader,
+                           const discovery::LoaderSummary& summary) {
+  RefreshCount();
+  emit loaderRunningChanged(false);
+  emit loaderProgress(0);
+  emit loaderStatus(summary.nothingFound ? QString::fromStdString(summary.error) : QString());
+  emit loaderEnded(summary);
+  UpdateCommands(runActive_);
+  if (const auto* fetch = dynamic_cast<const discovery::TFetchDataSetThread*>(&loader);
+      fetch && !summary.abandoned)
+    emit fetchEnded(fetch->StartMoment());
+}
+
+std::vector<TreeMachine> TreePane::SelectedMachines(bool includeRed) const {
+  const std::vector<std::int32_t> ids =
+      discovery::CollectSelectedMachines(machines_, tree_, Selection(), includeRed);
+  std::vector<TreeMachine> chosen;
+  const auto guard = machines_.Guard();
+  for (const std::int32_t id : ids) {
+    if (const std::optional<discovery::MachineRecord> record = machines_.Find(id))
+      chosen.push_back({record->provider, record->domain, record->machine, record->flags});
+  }
+  return chosen;
+}
+
+void TreePane::Rebuild() {
+  setCursor(Qt::WaitCursor);
+  ChangeTree([this] { discovery::BuildTree(machines_, tree_, filter_); });
+  unsetCursor();
 }
 
 void TreePane::RefreshCount() {
-  count_->setText(QStringLiteral("Machines: %1").arg(machineData_.RecordCount(), 4));
-}
-
-std::vector<TreeMachine> TreePane::MachinesAt(const std::vector<int>& tableRows) const {
-  std::vector<TreeMachine> machines;
-  const std::size_t flag = machineData_.FieldIndex(kDataContentFlagField);
-  for (int row : tableRows) {
-    if (row < 0 || static_cast<std::size_t>(row) >= machineData_.RecordCount()) continue;
-    const auto r = static_cast<std::size_t>(row);
-    const tables::Value& value = machineData_.ValueAt(r, flag);
-    const auto* number = std::get_if<std::int64_t>(&value);
-    machines.push_back({machineData_.TextAt(r, kProviderNameField),
-                        machineData_.TextAt(r, kDomainNameField),
-                        machineData_.TextAt(r, kMachineNameField),
-                        number ? static_cast<std::uint32_t>(*number) : 1u});
+  std::size_t count = 0;
+  {
+    const auto guard = machines_.Guard();
+    count = machines_.Count();
   }
-  return machines;
+  count_->setText(QString::fromStdString(discovery::MachinesStatusText(count)));
 }
 
-std::vector<TreeMachine> TreePane::SelectedMachines() const {
-  std::set<int> rows;
-  auto* proxy = static_cast<QSortFilterProxyModel*>(view_->model());
-  for (const QModelIndex& index : view_->selectionModel()->selectedRows())
-    rows.insert(proxy->mapToSource(index).row());
-  return MachinesAt({rows.begin(), rows.end()});
+discovery::TreeCommandState TreePane::CommandState() const {
+  discovery::TreeCommandState state;
+  state.loaderRunning = loaders_->IsThreadRunning();
+  state.machinesTabActive = pages_->currentWidget() == machinesPage_;
+  {
+    const auto guard = machines_.Guard();
+    state.tableEmpty = machines_.IsEmpty();
+  }
+  const std::vector<discovery::NodeId> selection = Selection();
+  state.selectedCount = selection.size();
+  if (!selection.empty()) {
+    const discovery::TreeNode& first = tree_.Node(selection.front());
+    state.firstSelectedImage = first.image;
+    state.firstSelectedHasDetailRows = !first.children.empty();
+  }
+  return state;
+}
+
+void TreePane::UpdateCommands(bool runActive) {
+  commands_.stop();
+  runActive_ = runActive;
+  actions_->Update(CommandState());
+  const bool loading = loaders_->IsThreadRunning();
+  for (QWidget* button : dropDowns_)
+    button->setEnabled(!loading);
+  if (runActive) addActiveMachinesAction()->setEnabled(false);
+}
+
+std::optional<int> TreePane::AskScanAge(const QString& caption) {
+  if (askScanAge_) return askScanAge_(caption);
+  const std::optional<QString> answer = widgets::CurrentInputBoxes().Ask(
+      this, {caption, QStringLiteral("Scan Dates earlier than (days ago):"), QStringLiteral("30")});
+  if (!answer) return std::nullopt;
+  bool ok = false;
+  const int days = answer->trimmed().toInt(&ok);
+  if (!ok || days < 0 || days > 32767) {
+    adminlib::ShowError("Not a number of days: " + answer->toStdString());
+    return std::nullopt;
+  }
+  return days;
+}
+
+void TreePane::ScheduleCommands() {
+  if (!commands_.isActive()) commands_.start();
 }
 
 }  // namespace lw::app::ui

@@ -6,6 +6,7 @@ std::shared_ptr<DialogSeams> DialogSeams::Install() {
   auto seams = std::make_shared<DialogSeams>();
   adminlib::SetMessageDialogs(seams);
   widgets::SetFileDialogs(seams);
+  widgets::SetInputBoxes(seams);
   return seams;
 }
 
@@ -48,6 +49,17 @@ QString DialogSeams::SaveFileName(QWidget*, const widgets::FileDialogRequest& re
 
 QString DialogSeams::ExistingDirectory(QWidget* parent, const widgets::FileDialogRequest& request) {
   return OpenFileName(parent, request);
+}
+
+std::optional<QString> DialogSeams::Ask(QWidget*, const widgets::InputBoxRequest& request) {
+  inputRequests.push_back(request);
+  if (texts.empty()) {
+    ++unanswered;
+    return std::nullopt;
+  }
+  const QString text = texts.front();
+  texts.pop_front();
+  return text;
 }
 
 std::vector<std::string> DialogSeams::Messages() const {

@@ -110,6 +110,38 @@ void MachineToolCommands::ShowFetchedMachines(double since) {
   fetched_ = Open(new FetchedMachinesWindow(*context_.machines, since, context_.parent));
 }
 
+AddMachinesDialog* MachineToolCommands::addMachinesDialog() const {
+  return addMachines_;
+}
+
+ScanDomainDialog* MachineToolCommands::scanDomainDialog() const {
+  return scanDomain_;
+}
+
+ScanIpRangeDialog* MachineToolCommands::scanIpRangeDialog() const {
+  return scanIpRange_;
+}
+
+AddViaIpRangeWindow* MachineToolCommands::addViaIpRangeWindow() const {
+  return addViaIpRange_;
+}
+
+DisconnectedMachinesWindow* MachineToolCommands::disconnectedWindow() const {
+  return disconnected_;
+}
+
+AdminRightsWindow* MachineToolCommands::adminRightsWindow() const {
+  return adminRights_;
+}
+
+FetchedMachinesWindow* MachineToolCommands::fetchedWindow() const {
+  return fetched_;
+}
+
+EditBasicDataDialog* MachineToolCommands::editDataDialog() const {
+  return editData_;
+}
+
 std::optional<int> MachineToolCommands::AskScanAge(bool update) {
   FetchFromDateDialog dialog(update, QDate::currentDate(), context_.parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -41,14 +41,14 @@ class MachineToolCommands : public QObject {
   std::optional<int> AskScanAge(bool update);
 
   // The windows open now (tests and screenshots drive them).
-  AddMachinesDialog* addMachinesDialog() const { return addMachines_; }
-  ScanDomainDialog* scanDomainDialog() const { return scanDomain_; }
-  ScanIpRangeDialog* scanIpRangeDialog() const { return scanIpRange_; }
-  AddViaIpRangeWindow* addViaIpRangeWindow() const { return addViaIpRange_; }
-  DisconnectedMachinesWindow* disconnectedWindow() const { return disconnected_; }
-  AdminRightsWindow* adminRightsWindow() const { return adminRights_; }
-  FetchedMachinesWindow* fetchedWindow() const { return fetched_; }
-  EditBasicDataDialog* editDataDialog() const { return editData_; }
+  AddMachinesDialog* addMachinesDialog() const;
+  ScanDomainDialog* scanDomainDialog() const;
+  ScanIpRangeDialog* scanIpRangeDialog() const;
+  AddViaIpRangeWindow* addViaIpRangeWindow() const;
+  DisconnectedMachinesWindow* disconnectedWindow() const;
+  AdminRightsWindow* adminRightsWindow() const;
+  FetchedMachinesWindow* fetchedWindow() const;
+  EditBasicDataDialog* editDataDialog() const;
   const MachineToolsContext& context() const { return context_; }
 
  private:

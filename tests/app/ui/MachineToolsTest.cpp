@@ -2,6 +2,7 @@
 // and refresh, the add and scan dialogs, and each tool's main path.
 #include <QTest>
 
+#include "app/ui/TreePane.h"
 #include "app/ui/machines/AddMachinesDialog.h"
 #include "app/ui/machines/AddViaIpRangeWindow.h"
 #include "app/ui/machines/AdminRightsWindow.h"
@@ -13,6 +14,7 @@
 #include "app/ui/machines/ScanIpRangeDialog.h"
 #include "app/ui/machines/UserPasswordDialog.h"
 #include "tests/app/ui/MachineToolsFixture.h"
+#include "tests/app/ui/WindowFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace lw::app::ui::test {
@@ -333,6 +335,38 @@ class MachineToolsTest : public QObject {
     QCOMPARE(f.Find("XP01")->ipAddress, std::string("10.20.0.99"));
     const discovery::NodeId node = f.tree.MachineNode(id);
     QCOMPARE(f.tree.Node(f.tree.Children(node)[0]).value, std::string("10.20.0.99"));
+  }
+
+  void theTreesCommandsOpenTheToolsInTheWindow() {
+    WindowFixture fixture;
+    WindowFixture::WriteMachineFile(fixture.machineFile(),
+                                    {{"CORP", "XP01", 1}, {"CORP", "OFFLINE01", 0x80001}});
+    MainWindow& window = fixture.Open();
+    SelectTreeNodes(window, [](const discovery::TreeNode& node) { return node.caption == "XP01"; });
+    TreeActions& actions = window.treePane()->actions();
+    QAction* red = actions.action(discovery::TreeCommand::DisplayRedMachines);
+    QVERIFY(red->isEnabled());
+    red->trigger();
+    DisconnectedMachinesWindow* disconnected = window.machineTools().disconnectedWindow();
+    QVERIFY(disconnected && disconnected->isVisible());
+    QCOMPARE(Column(disconnected->list(), "MachineName"), (std::vector<std::string>{"OFFLINE01"}));
+    disconnected->close();
+
+    QAction* add = actions.action(discovery::TreeCommand::AddMachines);
+    QVERIFY(add->isEnabled());
+    add->trigger();
+    AddMachinesDialog* dialog = window.machineTools().addMachinesDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->boxes()->domainText(), std::string("CORP"));
+    dialog->names()->setPlainText(QStringLiteral("NEW01"));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    const discovery::MachineTree& tree = window.treePane()->tree();
+    bool placed = false;
+    for (const discovery::NodeId node : tree.InDisplayOrder())
+      placed |= tree.Node(node).caption == "NEW01" &&
+                tree.Node(node).image == discovery::kImageRedMachine;
+    QVERIFY(placed);
+    QVERIFY(window.treePane()->machineCount()->text().contains(QStringLiteral(" 3")));
   }
 
   void enterCredentialsNeedsAUserAndAPassword() {

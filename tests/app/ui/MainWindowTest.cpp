@@ -103,12 +103,14 @@ class MainWindowTest : public QObject {
     WindowFixture::WriteMachineFile(fixture.machineFile(), {{"CORP", "XP01", 1}});
     MainWindow& window = fixture.Open();
     QCOMPARE(window.machineData().RecordCount(), std::size_t{1});
-    window.machineData().Append();
-    window.machineData().FieldByName("MachineName").SetAsString("XP02");
+    discovery::MachineRecord added;
+    added.domain = "CORP";
+    added.machine = "XP02";
+    window.machines().Append(added);
     QVERIFY(window.close());
-    tables::Table saved(MachineDataFields());
-    saved.LoadFromFile(fixture.machineFile(), tables::LoadMode::Replace);
-    QCOMPARE(saved.RecordCount(), std::size_t{2});
+    discovery::MachineTable saved;
+    saved.Load(fixture.machineFile(), false);
+    QCOMPARE(saved.Count(), std::size_t{2});
   }
 
   void emptyTreeLeavesMachinesNmlAlone() {

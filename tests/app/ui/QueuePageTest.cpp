@@ -29,27 +29,13 @@ std::vector<std::string> QueuedMachines(tables::Table& queue) {
   return names;
 }
 
-/// Selects the tree rows whose machine names are given and drops them onto the queue grid.
+/// Selects the machine nodes of the tree whose captions are given and drops them onto the queue.
 bool DropOnQueue(MainWindow& window, const std::vector<std::string>& machines) {
-  QTableView* tree = window.treePane()->view();
-  tree->clearSelection();
-  for (int row = 0; row < tree->model()->rowCount(); ++row) {
-    const QString name = tree->model()->index(row, 1).data().toString();
-    for (const std::string& wanted : machines)
-      if (name == QString::fromStdString(wanted))
-        tree->selectionModel()->select(tree->model()->index(row, 0),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
-  std::unique_ptr<QMimeData> mime(
-      tree->model()->mimeData(tree->selectionModel()->selectedIndexes()));
-  QWidget* target = window.queuePage()->grid()->viewport();
-  const QPoint centre = target->rect().center();
-  QDragEnterEvent enter(centre, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(centre), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  return drop.isAccepted();
+  SelectTreeNodes(window, [&](const discovery::TreeNode& node) {
+    return discovery::IsMachineImage(node.image) &&
+           std::find(machines.begin(), machines.end(), node.caption) != machines.end();
+  });
+  return DropTreeSelection(window);
 }
 
 void SelectQueueRows(MainWindow& window, const std::vector<int>& rows) {
@@ -76,8 +62,9 @@ class QueuePageTest : public QObject {
     // The notice lets a drop through to the grid under it.
     QCOMPARE(grid->viewport()->childAt(grid->notice()->geometry().center()), nullptr);
     QVERIFY(DropOnQueue(window, {"XP01", "xp01", "OFFLINE01"}));
+    // In the tree's order: names equal but for case, lower case first.
     QCOMPARE(QueuedMachines(window.queue()),
-             (std::vector<std::string>{"CORP\\XP01", "CORP\\xp01", "WORKGROUP\\XP01"}));
+             (std::vector<std::string>{"CORP\\xp01", "CORP\\XP01", "WORKGROUP\\XP01"}));
     QVERIFY(!grid->notice()->isVisible());
     QCOMPARE(window.rightStatus()->queued()->text(), QStringLiteral("Queued: 3"));
     QVERIFY(DropOnQueue(window, {"XP01"}));  // already queued: nothing new
@@ -88,7 +75,7 @@ class QueuePageTest : public QObject {
     WindowFixture fixture;
     MainWindow& window = fixture.Open();
     QMimeData mime;
-    mime.setData(widgets::kTableRowsMimeType, QByteArray("forged"));
+    mime.setData(QString::fromLatin1(kMachineTreeMimeType), QByteArray("forged"));
     QWidget* target = window.queuePage()->grid()->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -293,7 +280,9 @@ class QueuePageTest : public QObject {
       context.platform->preferences->SetValue(kUserPrefsKey, kPingTimeoutValue, data);
     }
     MainWindow& window = fixture.Open();
-    window.treePane()->view()->selectAll();
+    SelectTreeNodes(window, [](const discovery::TreeNode& node) {
+      return discovery::IsMachineImage(node.image);
+    });
     bool checked = false;
     QTimer::singleShot(0, &window, [&checked] {
       ActiveMachinesDialog* dialog = nullptr;

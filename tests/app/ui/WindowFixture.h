@@ -1,18 +1,46 @@
 #pragma once
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <filesystem>
 #include <memory>
 
 #include "app/results/RunTables.h"
-#include "app/ui/MachineFileSchema.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/ProgramStart.h"
+#include "app/ui/QueuePage.h"
+#include "app/ui/TreePane.h"
+#include "discovery/machines/MachineTable.h"
 #include "tables/Table.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_support/DialogSeams.h"
 
 namespace lw::app::ui::test {
+
+/// Selects the tree's nodes that `wanted` takes, in display order (the selection rule applies).
+template <typename Wanted>
+void SelectTreeNodes(MainWindow& window, Wanted wanted) {
+  TreePane* pane = window.treePane();
+  std::vector<discovery::NodeId> nodes;
+  for (const discovery::NodeId node : pane->tree().InDisplayOrder())
+    if (wanted(pane->tree().Node(node))) nodes.push_back(node);
+  pane->view()->Select(nodes);
+  QApplication::processEvents();  // the commands follow the selection
+}
+
+/// Drags the tree's selection onto the queue grid; true when the grid took the drop.
+inline bool DropTreeSelection(MainWindow& window) {
+  std::unique_ptr<QMimeData> mime(window.treePane()->model()->mimeData({}));
+  QWidget* target = window.queuePage()->grid()->viewport();
+  const QPoint centre = target->rect().center();
+  QDragEnterEvent enter(centre, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(centre), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
 
 /// A main window on a private copy of the fixture lab, with its own program and configuration
 /// folders, and every dialog answered through the seams.
@@ -26,6 +54,7 @@ class WindowFixture {
     window.reset();
     adminlib::SetMessageDialogs(nullptr);
     widgets::SetFileDialogs(nullptr);
+    widgets::SetInputBoxes(nullptr);
   }
 
   std::filesystem::path programFolder() const { return temp.path() / "program"; }
@@ -53,15 +82,16 @@ class WindowFixture {
   /// Writes a machine file with the given (domain, machine, DataContentFlag) rows.
   static void WriteMachineFile(const std::filesystem::path& file,
                                const std::vector<std::tuple<std::string, std::string, int>>& rows) {
-    tables::Table table(MachineDataFields());
+    discovery::MachineTable table;
     for (const auto& [domain, machine, flag] : rows) {
-      table.Append();
-      table.FieldByName("ProviderName").SetAsString("Microsoft Windows Network");
-      table.FieldByName("DomainName").SetAsString(domain);
-      table.FieldByName("MachineName").SetAsString(machine);
-      table.FieldByName(kDataContentFlagField).SetAsInteger(flag);
+      discovery::MachineRecord record;
+      record.provider = "Microsoft Windows Network";
+      record.domain = domain;
+      record.machine = machine;
+      record.flags = static_cast<std::uint32_t>(flag);
+      table.Append(record);
     }
-    table.SaveToFile(file);
+    table.Save(file);
   }
 
   lw::test::TempDir temp;

@@ -1,0 +1,230 @@
+#include "app/ui/tree/MachineTreeModel.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <algorithm>
+#include <array>
+
+namespace lw::app::ui {
+namespace {
+
+using discovery::kNoNode;
+using discovery::NodeId;
+
+QPixmap Canvas() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  return pixmap;
+}
+
+QIcon ProviderIcon() {
+  QPixmap pixmap = Canvas();
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0x1f, 0x5f, 0xa8), 1.2));
+  p.setBrush(QColor(0xbf, 0xdb, 0xf7));
+  p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+  p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(QRectF(5, 1.5, 6, 13));
+  return QIcon(pixmap);
+}
+
+QIcon DomainIcon() {
+  QPixmap pixmap = Canvas();
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0x8a, 0x6d, 0x1c), 1));
+  p.setBrush(QColor(0xf2, 0xd2, 0x6b));
+  QPainterPath folder;
+  folder.moveTo(1.5, 3.5);
+  folder.lineTo(6, 3.5);
+  folder.lineTo(7.5, 5);
+  folder.lineTo(14.5, 5);
+  folder.lineTo(14.5, 13.5);
+  folder.lineTo(1.5, 13.5);
+  folder.closeSubpath();
+  p.drawPath(folder);
+  return QIcon(pixmap);
+}
+
+QIcon MachineIcon(const QColor& screen) {
+  QPixmap pixmap = Canvas();
+  QPainter p(&pixmap);
+  p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+  p.setBrush(screen);
+  p.drawRect(1, 2, 13, 9);
+  p.setBrush(QColor(0x70, 0x70, 0x70));
+  p.drawRect(6, 11, 3, 2);
+  p.drawRect(3, 13, 9, 1);
+  return QIcon(pixmap);
+}
+
+QIcon AppsIcon() {
+  QPixmap pixmap = Canvas();
+  QPainter p(&pixmap);
+  p.setPen(QPen(QColor(0x3d, 0x6b, 0x2e), 1));
+  for (const QPoint at : {QPoint(1, 1), QPoint(9, 1), QPoint(1, 9), QPoint(9, 9)}) {
+    p.setBrush(QColor(0x9c, 0xd0, 0x7f));
+    p.drawRect(QRect(at, QSize(5, 5)));
+  }
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+MachineTreeModel::MachineTreeModel(discovery::MachineTree& tree, QObject* parent)
+    : QAbstractItemModel(parent), tree_(tree) {
+  IndexRows();
+}
+
+QIcon MachineTreeModel::IconOf(int image) {
+  static const std::array<QIcon, 5> icons = {ProviderIcon(), MachineIcon(QColor(0x9f, 0xd4, 0xf5)),
+                                             DomainIcon(), MachineIcon(QColor(0xe0, 0x30, 0x30)),
+                                             AppsIcon()};
+  switch (image) {
+    case discovery::kImageProvider:
+    case discovery::kImageMachine:
+    case discovery::kImageDomain:
+    case discovery::kImageRedMachine:
+      return icons[static_cast<std::size_t>(image)];
+    case discovery::kImageInstalledApps:
+      return icons[4];
+    default:
+      return {};
+  }
+}
+
+void MachineTreeModel::BeginChange() {
+  beginResetModel();
+}
+
+void MachineTreeModel::EndChange() {
+  IndexRows();
+  endResetModel();
+  ++resets_;
+  emit changed();
+}
+
+void MachineTreeModel::IndexRows() {
+  const std::vector<NodeId> nodes = tree_.InDisplayOrder();
+  NodeId top = 0;
+  for (const NodeId node : nodes)
+    top = std::max(top, node);
+  rows_.assign(nodes.empty() ? 0 : top + 1, -1);
+  const auto number = [this](std::span<const NodeId> siblings) {
+    for (std::size_t row = 0; row < siblings.size(); ++row)
+      rows_[siblings[row]] = static_cast<int>(row);
+  };
+  number(tree_.Roots());
+  for (const NodeId node : nodes)
+    number(tree_.Children(node));
+}
+
+std::span<const NodeId> MachineTreeModel::SiblingsOf(NodeId parent) const {
+  return parent == kNoNode ? tree_.Roots() : tree_.Children(parent);
+}
+
+int MachineTreeModel::RowOf(NodeId node) const {
+  const std::span<const NodeId> siblings = SiblingsOf(tree_.Node(node).parent);
+  if (node < rows_.size()) {
+    const int row = rows_[node];
+    if (row >= 0 && static_cast<std::size_t>(row) < siblings.size() &&
+        siblings[static_cast<std::size_t>(row)] == node)
+      return row;
+  }
+  const auto found = std::find(siblings.begin(), siblings.end(), node);
+  return found == siblings.end() ? -1 : static_cast<int>(found - siblings.begin());
+}
+
+NodeId MachineTreeModel::NodeOf(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != this) return kNoNode;
+  const auto node = static_cast<NodeId>(index.internalId());
+  return tree_.IsAlive(node) ? node : kNoNode;
+}
+
+QModelIndex MachineTreeModel::IndexOf(NodeId node, int column) const {
+  if (!tree_.IsAlive(node)) return {};
+  const int row = RowOf(node);
+  return row < 0 ? QModelIndex() : createIndex(row, column, static_cast<quintptr>(node));
+}
+
+QModelIndex MachineTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  if (row < 0 || column < 0 || column > 1) return {};
+  NodeId parentNode = kNoNode;
+  if (parent.isValid()) {
+    parentNode = NodeOf(parent);
+    if (parentNode == kNoNode) return {};
+  }
+  const std::span<const NodeId> siblings = SiblingsOf(parentNode);
+  if (static_cast<std::size_t>(row) >= siblings.size()) return {};
+  return createIndex(row, column, static_cast<quintptr>(siblings[static_cast<std::size_t>(row)]));
+}
+
+QModelIndex MachineTreeModel::parent(const QModelIndex& child) const {
+  const NodeId node = NodeOf(child);
+  if (node == kNoNode) return {};
+  const NodeId parentNode = tree_.Node(node).parent;
+  return parentNode == kNoNode ? QModelIndex() : IndexOf(parentNode);
+}
+
+int MachineTreeModel::rowCount(const QModelIndex& parent) const {
+  if (!parent.isValid()) return static_cast<int>(tree_.Roots().size());
+  if (parent.column() != 0) return 0;
+  const NodeId node = NodeOf(parent);
+  return node == kNoNode ? 0 : static_cast<int>(tree_.Children(node).size());
+}
+
+int MachineTreeModel::columnCount(const QModelIndex&) const {
+  return 2;
+}
+
+QVariant MachineTreeModel::data(const QModelIndex& index, int role) const {
+  const NodeId id = NodeOf(index);
+  if (id == kNoNode) return {};
+  const discovery::TreeNode& node = tree_.Node(id);
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      return QString::fromStdString(index.column() == 0 ? node.caption : node.value);
+    case Qt::DecorationRole:
+      return index.column() == 0 ? QVariant(IconOf(node.image)) : QVariant();
+    case Qt::ForegroundRole:
+      if (node.image == discovery::kImageRedMachine) return QColor(Qt::red);
+      if (node.image == discovery::kImageDetail && index.column() == 0)
+        return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+      return {};
+    default:
+      return {};
+  }
+}
+
+QVariant MachineTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return section == 0 ? QStringLiteral("Caption") : QStringLiteral("Value");
+}
+
+Qt::ItemFlags MachineTreeModel::flags(const QModelIndex& index) const {
+  if (NodeOf(index) == kNoNode) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList MachineTreeModel::mimeTypes() const {
+  return {QString::fromLatin1(kMachineTreeMimeType)};
+}
+
+QByteArray MachineTreeModel::DragToken() const {
+  return QByteArray::number(QApplication::applicationPid()) + ':' +
+         QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
+QMimeData* MachineTreeModel::mimeData(const QModelIndexList&) const {
+  auto* mime = new QMimeData;
+  mime->setData(QString::fromLatin1(kMachineTreeMimeType), DragToken());
+  return mime;
+}
+
+}  // namespace lw::app::ui

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <vector>
+
+#include "discovery/tree/MachineTree.h"
+
+namespace lw::app::ui {
+
+/// The mime type of a drag from the machine tree; what is dragged is the tree's selection.
+inline constexpr const char* kMachineTreeMimeType = "application/x-linkwright-machine-tree";
+
+/// Adapts the discovery tree to a Qt tree view: two columns, Caption and Value, an icon per node
+/// kind. The tree is the data; it is changed on the owner thread only, between BeginChange and
+/// EndChange (one reset per change, however many nodes moved). Every index carries its node's
+/// ID, and every lookup checks that the node is still alive, so a view that asks between a
+/// change and its reset gets nothing rather than another node.
+class MachineTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  MachineTreeModel(discovery::MachineTree& tree, QObject* parent = nullptr);
+
+  discovery::MachineTree& tree() const { return tree_; }
+  discovery::NodeId NodeOf(const QModelIndex& index) const;
+  QModelIndex IndexOf(discovery::NodeId node, int column = 0) const;
+  static QIcon IconOf(int image);
+
+  void BeginChange();
+  void EndChange();
+  int resetCount() const { return resets_; }
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+  /// The payload of this model's drags; a drop accepts only its own tree's.
+  QByteArray DragToken() const;
+
+ signals:
+  void changed();
+
+ private:
+  std::span<const discovery::NodeId> SiblingsOf(discovery::NodeId parent) const;
+  int RowOf(discovery::NodeId node) const;
+  void IndexRows();
+
+  discovery::MachineTree& tree_;
+  std::vector<int> rows_;  // each node's row among its siblings, as of the last reset
+  int resets_ = 0;
+};
+
+}  // namespace lw::app::ui
