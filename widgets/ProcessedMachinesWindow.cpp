@@ -140,7 +140,11 @@ void ProcessedMachinesWindow::Rebuild() {
     QList<QStandardItem*> items;
     for (int c = 0; c < columns; ++c) {
       const QModelIndex index = source_->index(r, c);
-      auto* item = new QStandardItem(index.data().toString());
+      // A cell is one line; a text of several lines shows them side by side.
+      QString text = index.data().toString();
+      text.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
+      text.replace(QLatin1Char('\n'), QStringLiteral(", "));
+      auto* item = new QStandardItem(text);
       item->setData(index.data(Qt::EditRole), Qt::UserRole);
       item->setData(index.data(Qt::DecorationRole), Qt::DecorationRole);
       items << item;
@@ -178,6 +182,10 @@ void ProcessedMachinesWindow::Rebuild() {
         grid_->setFirstColumnSpanned(preview, row, true);
     }
   }
+  // Columns as wide as their texts; the first one holds the spanned preview and group rows too.
+  const bool spanned = !previewField_.empty() || groupColumn >= 0;
+  for (int c = spanned ? 1 : 0; c < columns; ++c)
+    grid_->resizeColumnToContents(c);
   if (!busy_) cancel_->setCaption(QString::number(rows) + QStringLiteral(" Records"));
 }
 

@@ -115,7 +115,7 @@ DisconnectedMachinesWindow::DisconnectedMachinesWindow(const MachineToolsContext
     return std::make_pair(dialog.userName()->text().trimmed().toStdString(),
                           dialog.password()->text().toStdString());
   };
-  resize(760, 440);
+  resize(900, 460);
   Reload();
 }
 
