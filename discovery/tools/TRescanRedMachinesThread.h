@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/loaders/TBaseDataSetThread.h"
+#include "discovery/loaders/TRefreshDataSetThread.h"
 
 namespace lw::discovery {
 
@@ -20,12 +20,11 @@ struct ManualConnection {
 /// when that logon fails and the current user cannot reach the registry either, the machine is
 /// skipped. The typed session is cancelled once the machine is rescanned, so it does not
 /// outlive the refresh.
-class TRescanRedMachinesThread : public TBaseDataSetThread {
+class TRescanRedMachinesThread : public TRefreshDataSetThread {
  public:
   TRescanRedMachinesThread(LoaderContext context, std::vector<std::int32_t> ids,
                            ManualConnection connection)
-      : TBaseDataSetThread(std::move(context)),
-        ids_(std::move(ids)),
+      : TRefreshDataSetThread(std::move(context), std::move(ids), RescanMode::Refresh),
         connection_(std::move(connection)) {}
   std::string Description() const override { return "the disconnected machines"; }
 
@@ -33,13 +32,9 @@ class TRescanRedMachinesThread : public TBaseDataSetThread {
   const std::vector<std::int32_t>& Reached() const { return reached_; }
 
  protected:
-  void Execute() override;
+  bool RescanMachine(std::int32_t id, const std::string& machine) override;
 
  private:
-  /// Rescans one record; true when its machine answered.
-  bool Rescan(std::int32_t id, const std::string& machine);
-
-  const std::vector<std::int32_t> ids_;
   const ManualConnection connection_;
   std::vector<std::int32_t> reached_;
 };

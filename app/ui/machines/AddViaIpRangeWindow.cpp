@@ -63,12 +63,9 @@ AddViaIpRangeWindow::AddViaIpRangeWindow(const MachineToolsContext& context, QWi
   auto* choose = new QHBoxLayout;
   boxes_ = new ProviderDomainBoxes(this);
   choose->addWidget(boxes_, 1);
-  range_ = new QGroupBox(QStringLiteral("IP Range"), this);
-  auto* rangeForm = new QFormLayout(range_);
-  from_ = new AddressBoxes(range_);
-  to_ = new AddressBoxes(range_);
-  rangeForm->addRow(QStringLiteral("From:"), from_);
-  rangeForm->addRow(QStringLiteral("To:"), to_);
+  range_ = new AddressRangeGroup(this);
+  from_ = range_->from();
+  to_ = range_->to();
   choose->addWidget(range_, 1);
   topArea()->addLayout(choose);
   getNames_ = new QPushButton(QStringLiteral("Get Host Name(s)"), this);

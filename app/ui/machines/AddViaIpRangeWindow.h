@@ -39,7 +39,7 @@ class AddViaIpRangeWindow : public widgets::ProcessedMachinesWindow {
 
   MachineToolsContext context_;
   ProviderDomainBoxes* boxes_;
-  QGroupBox* range_;
+  AddressRangeGroup* range_;
   AddressBoxes* from_;
   AddressBoxes* to_;
   QPushButton* getNames_;

@@ -1,5 +1,6 @@
 #include "app/ui/machines/AddressBoxes.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,6 +73,15 @@ bool AddressBoxes::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+AddressRangeGroup::AddressRangeGroup(QWidget* parent)
+    : QGroupBox(QStringLiteral("IP Range"), parent) {
+  auto* form = new QFormLayout(this);
+  from_ = new AddressBoxes(this);
+  to_ = new AddressBoxes(this);
+  form->addRow(QStringLiteral("From:"), from_);
+  form->addRow(QStringLiteral("To:"), to_);
 }
 
 }  // namespace lw::app::ui

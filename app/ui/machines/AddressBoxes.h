@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QWidget>
 #include <array>
@@ -30,6 +31,20 @@ class AddressBoxes : public QWidget {
 
  private:
   std::array<QLineEdit*, 4> boxes_{};
+};
+
+/// The "IP Range" group: a "From:" and a "To:" address.
+class AddressRangeGroup : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  explicit AddressRangeGroup(QWidget* parent = nullptr);
+  AddressBoxes* from() const { return from_; }
+  AddressBoxes* to() const { return to_; }
+
+ private:
+  AddressBoxes* from_;
+  AddressBoxes* to_;
 };
 
 }  // namespace lw::app::ui

@@ -25,12 +25,9 @@ ScanIpRangeDialog::ScanIpRangeDialog(const MachineToolsContext& context, QWidget
   boxes_ = new ProviderDomainBoxes(this);
   body->addWidget(boxes_);
 
-  range_ = new QGroupBox(QStringLiteral("IP Range"), this);
-  auto* rangeForm = new QFormLayout(range_);
-  from_ = new AddressBoxes(range_);
-  to_ = new AddressBoxes(range_);
-  rangeForm->addRow(QStringLiteral("From:"), from_);
-  rangeForm->addRow(QStringLiteral("To:"), to_);
+  range_ = new AddressRangeGroup(this);
+  from_ = range_->from();
+  to_ = range_->to();
   body->addWidget(range_);
 
   ignoreGroup_ = new QGroupBox(QStringLiteral("IPs to Ignore"), this);

@@ -38,7 +38,7 @@ class ScanIpRangeDialog : public QDialog {
 
   MachineToolsContext context_;
   ProviderDomainBoxes* boxes_;
-  QGroupBox* range_;
+  AddressRangeGroup* range_;
   QGroupBox* ignoreGroup_;
   AddressBoxes* from_;
   AddressBoxes* to_;
