@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes pictures of the main window (empty and with a queue of the demo lab), the settings
 # dialog on both tabs, the IP range dialog, the shortcut database window with its three editors
-# and the picker, the alternate credentials dialogs, the live update settings and the help window
+# and the picker, the alternate credentials dialogs, the live update settings, the help window,
+# Add Machine(s), the disconnected machines after a ping run and the IP-range review window
 # into docs/screenshots/. Needs no display: the windows are drawn on Qt's offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."

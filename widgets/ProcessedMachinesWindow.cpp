@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -19,6 +20,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <map>
+#include <set>
 
 #include "adminlib/MessageDialogs.h"
 #include "widgets/FileDialogs.h"
@@ -26,6 +28,9 @@
 
 namespace lw::widgets {
 namespace {
+
+/// The table row a grid row shows, kept on its first item.
+constexpr int kTableRowRole = Qt::UserRole + 1;
 
 struct SaveType {
   const char* filter;
@@ -42,6 +47,9 @@ ProcessedMachinesWindow::ProcessedMachinesWindow(QWidget* parent) : QMainWindow(
   resize(640, 420);
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
+  top_ = new QVBoxLayout;
+  top_->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(top_);
   auto* groupRow = new QHBoxLayout;
   groupRow->addWidget(new QLabel(QStringLiteral("Group by:"), central));
   groupBy_ = new QComboBox(central);
@@ -58,13 +66,15 @@ ProcessedMachinesWindow::ProcessedMachinesWindow(QWidget* parent) : QMainWindow(
   grid_->setAlternatingRowColors(true);
   grid_->header()->setSectionsMovable(true);
   layout->addWidget(grid_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  auto* closeButton = new QPushButton(QStringLiteral("&Close"), central);
-  buttons->addWidget(closeButton);
-  layout->addLayout(buttons);
+  buttons_ = new QHBoxLayout;
+  buttons_->addStretch();
+  close_ = new QPushButton(QStringLiteral("&Close"), central);
+  buttons_->addWidget(close_);
+  layout->addLayout(buttons_);
   setCentralWidget(central);
-  connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+  connect(close_, &QPushButton::clicked, this, &QWidget::close);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   connect(groupBy_, &QComboBox::currentIndexChanged, this, &ProcessedMachinesWindow::Rebuild);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -130,20 +140,21 @@ void ProcessedMachinesWindow::Rebuild() {
     QList<QStandardItem*> items;
     for (int c = 0; c < columns; ++c) {
       const QModelIndex index = source_->index(r, c);
-      auto* item = new QStandardItem(index.data().toString());
+      // A cell is one line; a text of several lines shows them side by side.
+      QString text = index.data().toString();
+      text.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
+      text.replace(QLatin1Char('\n'), QStringLiteral(", "));
+      auto* item = new QStandardItem(text);
       item->setData(index.data(Qt::EditRole), Qt::UserRole);
       item->setData(index.data(Qt::DecorationRole), Qt::DecorationRole);
       items << item;
     }
+    items.front()->setData(r, kTableRowRole);
     if (!previewField_.empty() && static_cast<std::size_t>(r) < table.RecordCount()) {
-      // The preview line: at most three lines of the field, under the row.
-      QStringList lines =
-          QString::fromStdString(table.TextAt(static_cast<std::size_t>(r), previewField_))
-              .split(QLatin1Char('\n'));
-      while (lines.size() > 3)
-        lines.removeLast();
-      if (!lines.join(QString()).isEmpty()) {
-        auto* preview = new QStandardItem(lines.join(QLatin1Char('\n')));
+      const QString text = PreviewText(
+          QString::fromStdString(table.TextAt(static_cast<std::size_t>(r), previewField_)));
+      if (!text.trimmed().isEmpty()) {
+        auto* preview = new QStandardItem(text);
         preview->setForeground(QColor(0x30, 0x50, 0xA0));
         items.front()->appendRow(preview);
       }
@@ -171,7 +182,30 @@ void ProcessedMachinesWindow::Rebuild() {
         grid_->setFirstColumnSpanned(preview, row, true);
     }
   }
+  // Columns as wide as their texts; the first one holds the spanned preview and group rows too.
+  const bool spanned = !previewField_.empty() || groupColumn >= 0;
+  for (int c = spanned ? 1 : 0; c < columns; ++c)
+    grid_->resizeColumnToContents(c);
   if (!busy_) cancel_->setCaption(QString::number(rows) + QStringLiteral(" Records"));
+}
+
+std::vector<std::size_t> ProcessedMachinesWindow::SelectedTableRows() const {
+  std::set<std::size_t> rows;
+  for (const QModelIndex& index : grid_->selectionModel()->selectedRows()) {
+    const QVariant row = index.data(kTableRowRole);
+    if (row.isValid()) rows.insert(static_cast<std::size_t>(row.toInt()));
+  }
+  return {rows.begin(), rows.end()};
+}
+
+QString ProcessedMachinesWindow::PreviewText(const QString& fieldText) const {
+  QStringList lines = fieldText.split(QLatin1Char('\n'));
+  while (lines.size() > 3)
+    lines.removeLast();
+  for (QString& line : lines) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 app::GridText ProcessedMachinesWindow::GridContents() const {

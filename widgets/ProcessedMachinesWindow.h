@@ -13,7 +13,10 @@
 #include "widgets/TableModel.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
 class QStandardItemModel;
 class QTreeView;
 
@@ -42,6 +45,9 @@ class ProcessedMachinesWindow : public QMainWindow, public app::ProcessReports {
   QAction* saveAsAction() const { return saveAs_; }
   QAction* printAction() const { return print_; }
   QAction* printPreviewAction() const { return preview_; }
+  QPushButton* closeButton() const { return close_; }
+  /// The table rows of the grid's selected rows, in table order.
+  std::vector<std::size_t> SelectedTableRows() const;
   /// The grid's rows in the table's order, for Save As and printing.
   app::GridText GridContents() const;
   /// "Save As...": asks for the name and type, writes the file; false when nothing was saved.
@@ -55,6 +61,12 @@ class ProcessedMachinesWindow : public QMainWindow, public app::ProcessReports {
   /// The thread of one pass of the work; null for none.
   virtual std::unique_ptr<app::ProcessThread> CreateThread();
   app::OwnerThread& owner() { return owner_; }
+  tables::Table* sourceTable() const { return table_.get(); }
+  /// Where a descendant puts its own controls: above the grid, and beside the Close button.
+  QVBoxLayout* topArea() const { return top_; }
+  QHBoxLayout* buttonRow() const { return buttons_; }
+  /// The preview line under a row, from the preview field's text: at most three lines.
+  virtual QString PreviewText(const QString& fieldText) const;
 
   virtual void StartWork();
   virtual void WorkFinished();
@@ -82,6 +94,9 @@ class ProcessedMachinesWindow : public QMainWindow, public app::ProcessReports {
   QStandardItemModel* view_;
   QTreeView* grid_;
   QComboBox* groupBy_;
+  QVBoxLayout* top_;
+  QHBoxLayout* buttons_;
+  QPushButton* close_;
   QProgressBar* progress_;
   CancelPane* cancel_;
   MessagePane* message_;

@@ -28,6 +28,7 @@
 #include "app/ui/dialogs/LiveUpdateDialog.h"
 #include "app/ui/dialogs/SettingsDialog.h"
 #include "app/ui/fetch/FetchVariablesWindow.h"
+#include "app/ui/machines/TreeToolCommands.h"
 #include "app/ui/results/FailedComputersArea.h"
 #include "app/ui/run/RunCommands.h"
 #include "app/ui/run/WindowRunView.h"
@@ -180,6 +181,7 @@ void MainWindow::ConnectCommands() {
   connect(queuePage_, &QueuePage::machinesDropped, this, &MainWindow::DropMachines);
   connect(tree_, &TreePane::addActiveMachinesRequested, this, &MainWindow::AddActiveMachines);
   ConnectTreeLoaders();
+  machineTools_ = ConnectMachineTools(*tree_);
   for (int kind = 0; kind < 3; ++kind) {
     connect(menus_.definitionDatabase.at(static_cast<std::size_t>(kind)), &QAction::triggered, this,
             [this, kind] { OpenDefinitionDatabase(kind); });

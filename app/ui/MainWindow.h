@@ -28,6 +28,7 @@ class DefinitionDatabaseWindow;
 class DefinitionPicker;
 class HelpWindow;
 class LiveUpdateDialog;
+class MachineToolCommands;
 class FetchVariablesWindow;
 class RunCommands;
 class ShortCutChooser;
@@ -66,6 +67,8 @@ class MainWindow : public QMainWindow {
   // The areas.
   const MainMenus& menus() const { return menus_; }
   TreePane* treePane() const { return tree_; }
+  /// The machine tree's dialogs and tools.
+  MachineToolCommands& machineTools() const { return *machineTools_; }
   QTabWidget* rightPages() const { return rightPages_; }
   QueuePage* queuePage() const { return queuePage_; }
   ResultsPage* resultsPage() const { return resultsPage_; }
@@ -163,6 +166,7 @@ class MainWindow : public QMainWindow {
 
   MainMenus menus_;
   TreePane* tree_ = nullptr;
+  MachineToolCommands* machineTools_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QTabWidget* rightPages_ = nullptr;
   QueuePage* queuePage_ = nullptr;

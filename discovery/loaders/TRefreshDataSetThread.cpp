@@ -32,26 +32,27 @@ void TRefreshDataSetThread::Execute() {
     }
     const std::optional<std::string> name = known ? CheckedName(known->machine) : std::nullopt;
     if (name) {
-      const MachineDetails details = Collect(*name, context_.mask, RegistryConnect::Always);
-      if (mode_ == RescanMode::Update && details.Disconnected()) {
-        ReportProgress();
-        continue;
-      }
-      bool rewritten = false;
-      const bool written = WriteTable([&] {
-        std::optional<MachineRecord> record = context_.table.Find(id);
-        if (!record) return;  // deleted meanwhile
-        MergeRescan(*record, details, mode_, Now());
-        rewritten = context_.table.Update(*record);
-      });
-      if (!written) return;
-      if (rewritten) {
-        Changed(id);
-        ++summary_.written;
-      }
+      RescanMachine(id, *name);
+      if (Abandoned()) return;
     }
     ReportProgress();
   }
+}
+
+bool TRefreshDataSetThread::RescanMachine(std::int32_t id, const std::string& machine) {
+  const MachineDetails details = Collect(machine, context_.mask, RegistryConnect::Always);
+  if (mode_ == RescanMode::Update && details.Disconnected()) return false;
+  bool rewritten = false;
+  const bool written = WriteTable([&] {
+    std::optional<MachineRecord> record = context_.table.Find(id);
+    if (!record) return;  // deleted meanwhile
+    MergeRescan(*record, details, mode_, Now());
+    rewritten = context_.table.Update(*record);
+  });
+  if (!written || !rewritten) return false;
+  Changed(id);
+  ++summary_.written;
+  return !details.Disconnected();
 }
 
 }  // namespace lw::discovery

@@ -23,6 +23,8 @@ class TRefreshDataSetThread : public TBaseDataSetThread {
 
  protected:
   void Execute() override;
+  /// Rescans one known machine and rewrites its record; true when the machine answered.
+  virtual bool RescanMachine(std::int32_t id, const std::string& machine);
 
  private:
   const std::vector<std::int32_t> ids_;

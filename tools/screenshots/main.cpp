@@ -30,6 +30,7 @@
 #include "definitions/DemoDefinition.h"
 #include "engine/credentials/AltCredentialRules.h"
 #include "platform/lab/Lab.h"
+#include "tools/screenshots/MachineToolPictures.h"
 
 namespace {
 
@@ -255,6 +256,10 @@ int main(int argc, char** argv) {
   help.show();
   ok = Save(help, folder, "help.png") && ok;
   help.hide();
+
+  ok = MachineToolPictures(
+           window, [&](QWidget& widget, const char* name) { return Save(widget, folder, name); }) &&
+       ok;
 
   window.queue().EmptyTable();  // nothing to save at close
   return ok ? 0 : 1;
