@@ -12,6 +12,7 @@ cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows
 if ((compare)); then
+  cmake --preset default >/dev/null
   cmake --build --preset default --target linkwright-cli
   scripts/compare-windows-run.sh build/default/app/cli/linkwright-cli \
     build/windows/app/cli/linkwright-cli.exe

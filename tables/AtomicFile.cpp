@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/NewFile.h"
+
 namespace lw::tables {
 namespace {
 
@@ -70,16 +72,16 @@ void ReplaceFileAtomically(const std::filesystem::path& file,
   const std::string prefix = "cannot save " + file.string() + ": ";
   std::filesystem::path temporary;
   FilePtr out;
-  // "x" creates the file or fails when the name exists, even as a dangling link.
+  std::error_code createError;
+  // The temporary file is new or nothing: a name that exists, even as a dangling link, is skipped.
   for (int attempt = 0; attempt < 8 && !out; ++attempt) {
     temporary = TemporaryName(file);
-    errno = 0;
-    out.reset(std::fopen(temporary.string().c_str(), "wbx"));
-    if (!out && errno != EEXIST) break;
+    out.reset(platform::CreateNewFileForWriting(temporary, createError));
+    if (!out && createError != std::errc::file_exists) break;
   }
   if (!out) {
-    throw FileSaveError(prefix + "cannot create a temporary file beside it (" + ErrnoText(errno) +
-                        ")");
+    throw FileSaveError(prefix + "cannot create a temporary file beside it (" +
+                        createError.message() + ")");
   }
 
   std::error_code ignored;

@@ -1,12 +1,12 @@
 #include "app/cli/OutputFiles.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/cli/CliContext.h"
+#include "platform/NewFile.h"
 
 namespace lw::app::cli {
 namespace {
@@ -17,12 +17,13 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
   return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
-/// Creates `path` only when nothing has that name; errno tells why not.
-bool CreateExclusively(const std::filesystem::path& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.string().c_str(), "wx");
+/// Creates `path` only when nothing has that name; `error` tells why not.
+bool CreateExclusively(const std::filesystem::path& path, std::error_code& error) {
+  std::FILE* file = platform::CreateNewFileForWriting(path, error);
   if (!file) return false;
-  return std::fclose(file) == 0;
+  if (std::fclose(file) == 0) return true;
+  error = std::make_error_code(std::errc::io_error);
+  return false;
 }
 
 }  // namespace
@@ -39,9 +40,10 @@ void CheckOutputFile(const std::filesystem::path& file, std::string_view option)
   std::random_device random;
   const std::filesystem::path probe =
       folder / (".linkwright-probe-" + std::to_string(random()) + ".tmp");
-  if (!CreateExclusively(probe)) {
+  std::error_code createError;
+  if (!CreateExclusively(probe, createError)) {
     throw UsageError(where + "cannot write in the folder " + folder.string() + " (" +
-                     std::generic_category().message(errno) + ")");
+                     createError.message() + ")");
   }
   std::filesystem::remove(probe, error);
 }
@@ -53,10 +55,11 @@ std::filesystem::path CreateNewFile(const std::filesystem::path& folder, std::st
     if (suffix > 1) name += "-" + std::to_string(suffix);
     name += extension;
     const std::filesystem::path path = folder / name;
-    if (CreateExclusively(path)) return path;
-    if (errno != EEXIST)
-      throw std::runtime_error(path.string() + ": cannot be created (" +
-                               std::generic_category().message(errno) + ")");
+    std::error_code createError;
+    if (CreateExclusively(path, createError)) return path;
+    if (createError != std::errc::file_exists)
+      throw std::runtime_error(path.string() + ": cannot be created (" + createError.message() +
+                               ")");
   }
   throw std::runtime_error("no free name for " + std::string(stem) + std::string(extension) +
                            " in " + folder.string());

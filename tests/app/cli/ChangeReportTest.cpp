@@ -87,7 +87,12 @@ TEST_F(ChangeReportTest, EachMachineSaysWhetherTheRunChangedIt) {
   };
   const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
   for (const auto& c : cases) {
-    if (fs::exists(Xp01Link())) fs::last_write_time(Xp01Link(), longAgo);
+    // What the file system kept: some hosts store the time to the second only.
+    fs::file_time_type set;
+    if (fs::exists(Xp01Link())) {
+      fs::last_write_time(Xp01Link(), longAgo);
+      set = fs::last_write_time(Xp01Link());
+    }
     std::vector<std::string> args = c.args;
     args.push_back(R"(CORP\XP01)");
     const nlohmann::json document = Run(args, c.code);
@@ -99,7 +104,7 @@ TEST_F(ChangeReportTest, EachMachineSaysWhetherTheRunChangedIt) {
     EXPECT_EQ(document["summary"]["unchanged"], c.change == "changed" ? 0 : 1);
     EXPECT_EQ(fs::exists(Xp01Link()), c.linkAfter) << c.line;
     if (c.change == "unchanged") {
-      EXPECT_EQ(fs::last_write_time(Xp01Link()), longAgo) << "the same link was rewritten";
+      EXPECT_EQ(fs::last_write_time(Xp01Link()), set) << "the same link was rewritten";
     }
     // A missing link is nothing to re-apply; the detailed results keep the window's rows.
     EXPECT_TRUE(FailedRows(Path("failed.fcl")).empty()) << c.line;

@@ -303,8 +303,9 @@ TEST_F(ShortCutThreadTest, AnUnexpectedFailureIsRecordedAndTheClosingStepsStillR
   recorder_->throwOnCredentialLookup = true;
   // A session left from elsewhere must still be cancelled by the closing steps.
   ASSERT_EQ(Lab().OpenSession("LOCKED01", "LOCKED01\\Administrator", &kLockedPassword), 0u);
-  const auto log = temp_.path() / "run.Log";
-  adminlib::InstallProgramLog(Platform(), log.string());
+  // The log on the lab's own computer: a host path would mean a lab drive on a Windows host.
+  adminlib::InstallProgramLog(Platform(), "C:\\run.Log");
+  const auto log = labFolder_ / "ADMINPC" / "C" / "run.Log";
   Run(Order("LOCKED01", kCreate));
   adminlib::UninstallProgramLog();
 
