@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs Linkwright on its demo network: a simulated Windows
 # network (a "lab") generated on first use in the user's data folder. Then the headless runner
-# creates the demo shortcut on every machine of it, and the window opens on the same network
-# when there is a display.
+# creates the demo shortcut on every machine of it, scans the network into the machine tree's
+# file and queues its reachable machines, and the window opens on the same network (tree, queue
+# and demo definition ready) when there is a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -31,10 +32,19 @@ link="$(find "$lab" -name 'Notepad.lnk' -print -quit)"
 echo "One of the shortcuts created: $link"
 echo "Re-apply to the machines that failed: $cli --lab \"$lab\" --program-dir \"$program\" reapply \"$data/failed-create.fcl\" --definition \"Notepad Link\""
 
-window=(build/default/app/ui/linkwright --lab "$lab" --program-dir "$program")
+# The window starts with the scanned tree (Machines.nml of its program folder) and this queue.
+echo
+"$cli" --lab "$lab" --program-dir "$program" scan network --options all \
+  --out "$program/Machines.nml"
+queue="$data/demo-queue.mdf"
+"$cli" --lab "$lab" --program-dir "$program" queue add --out "$queue" \
+  --from-nml "$program/Machines.nml"
+
+window=(build/default/app/ui/linkwright --lab "$lab" --program-dir "$program" --queue "$queue")
 echo
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   echo "Opening the window: ${window[*]}"
+  echo "Press \"&Execute Action\" > \"Create ShortCut on Selected Machines\" and pick \"Notepad Link\"."
   "${window[@]}"
 else
   echo "No display here. On a desktop, open the window with:"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Writes pictures of the main window (empty and with a queue of the demo lab), the settings
+# Writes pictures of the main window (empty and with a queue of the demo lab), the machine tree
+# (a scan in progress, detail rows, red machines, the Filtering and Options tabs), the settings
 # dialog on both tabs, the IP range dialog, the shortcut database window with its three editors
 # and the picker, the alternate credentials dialogs, the live update settings, the help window,
 # Add Machine(s), the disconnected machines after a ping run and the IP-range review window

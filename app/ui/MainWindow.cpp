@@ -281,7 +281,12 @@ void MainWindow::AfterShow() {
          if (!loaded && std::filesystem::exists(loaded.file))
            throw std::runtime_error(loaded.file.string() + ": " + loaded.error);
        }},
-      {"queue", [this] { queuePage_->RefreshCount(); }},
+      {"queue",
+       [this] {
+         if (!context_.queueFile.empty())
+           queuePage_->MergeQueueFile(QString::fromStdString(context_.queueFile.string()));
+         queuePage_->RefreshCount();
+       }},
   };
   // Each step runs even when one before it failed; a failure is shown, never swallowed.
   for (const auto& [what, step] : steps) {

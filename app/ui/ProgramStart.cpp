@@ -24,12 +24,14 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
     if (argument == "--lab") target = &options.labFolder;
     if (argument == "--program-dir") target = &options.programFolder;
     if (argument == "--config-dir") target = &options.configFolder;
+    if (argument == "--queue") target = &options.queueFile;
     if (target && i + 1 < arguments.size()) {
       *target = arguments[++i];
       continue;
     }
-    options.error = "unknown argument \"" + argument +
-                    "\" (known: --lab DIR, --program-dir DIR, --config-dir DIR, FORCELOG)";
+    options.error =
+        "unknown argument \"" + argument +
+        "\" (known: --lab DIR, --program-dir DIR, --config-dir DIR, --queue FILE, FORCELOG)";
     return options;
   }
   return options;
@@ -46,6 +48,7 @@ ProgramContext StartProgram(const StartOptions& options,
   context.labFolder = lab;
   context.platform = platform::CreatePlatform({lab, options.configFolder, commandLine});
   context.programFolder = ResolveProgramFolder(options.programFolder, commandLine);
+  context.queueFile = options.queueFile;
   return context;
 }
 

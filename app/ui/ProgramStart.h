@@ -16,6 +16,7 @@ struct StartOptions {
   std::string labFolder;      // --lab DIR; empty: LINKWRIGHT_LAB, else the demo lab
   std::string programFolder;  // --program-dir DIR
   std::string configFolder;   // --config-dir DIR
+  std::string queueFile;      // --queue FILE: a queue file (.mdf) the machine queue starts with
   bool forceLog = false;      // FORCELOG, with "-" or "/", any letter case
   std::string error;          // an argument the program does not know
 };
@@ -26,6 +27,8 @@ struct ProgramContext {
   std::shared_ptr<platform::Platform> platform;
   std::filesystem::path programFolder;
   std::filesystem::path labFolder;
+  /// A queue file to load into the machine queue once the window is shown; empty: none.
+  std::filesystem::path queueFile;
   /// The live-update component; null: one that never goes on the network (no update server is
   /// configured in this build).
   std::shared_ptr<Updater> updater;

@@ -45,6 +45,9 @@ class QueuePage : public QWidget {
   void RefreshCount();
   std::size_t SelectedRowCount() const;
 
+  /// Adds a queue file's rows (a file that is not a queue is said and changes nothing).
+  void MergeQueueFile(const QString& file) { ReadQueueFile(file, tables::LoadMode::Append); }
+
   // The commands (also what the pop-up menu runs).
   void DeleteSelected();
   void LoadFromFile();

@@ -3,7 +3,9 @@
 // on the offscreen platform (no display needed): scripts/screenshots.sh.
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QPixmap>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "app/ui/ProgramStart.h"
 #include "app/ui/QueuePage.h"
 #include "app/ui/ResultsPage.h"
+#include "app/ui/TreePane.h"
 #include "app/ui/definitions/DefinitionDatabaseWindow.h"
 #include "app/ui/definitions/DefinitionPicker.h"
 #include "app/ui/dialogs/AddIpRangeDialog.h"
@@ -26,6 +29,8 @@
 #include "app/ui/dialogs/SettingsDialog.h"
 #include "app/ui/fetch/FetchVariablesWindow.h"
 #include "app/ui/run/RunCommands.h"
+#include "app/ui/tree/FilterPage.h"
+#include "app/ui/tree/OptionsPage.h"
 #include "definitions/DefinitionEditing.h"
 #include "definitions/DemoDefinition.h"
 #include "engine/credentials/AltCredentialRules.h"
@@ -70,6 +75,72 @@ void SetThreads(lw::app::ui::MainWindow& window, int threads) {
 void WaitFor(const std::function<bool()>& done) {
   while (!done())
     QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+/// The whole-network scan in progress and its tree (a machine's detail rows, red machines), the
+/// Filtering tab with a condition and the Options tab.
+bool TreePictures(lw::app::ui::MainWindow& window, const QDir& folder) {
+  namespace discovery = lw::discovery;
+  lw::app::ui::TreePane& pane = *window.treePane();
+  pane.detailOptions() = discovery::DetailOptions::FromMask(discovery::kContentAllDetails);
+  pane.optionsPage()->ShowOptions();
+  pane.actions().action(discovery::TreeCommand::RefreshAll)->trigger();
+  WaitFor([&] {
+    const auto guard = window.machines().Guard();
+    return window.machines().Count() >= 12 || !pane.IsThreadRunning();
+  });
+  pane.view()->ExpandAll();
+  bool ok = Save(window, folder, "tree-scan-in-progress.png");
+  WaitFor([&] { return !pane.IsThreadRunning(); });
+  QApplication::processEvents(QEventLoop::AllEvents, 100);
+
+  // Wide enough for the values: the domains open, one reachable machine with its details.
+  auto* splitter = qobject_cast<QSplitter*>(pane.parentWidget());
+  if (splitter) splitter->setSizes({470, 530});
+  pane.view()->CollapseAll();
+  const discovery::MachineTree& tree = pane.tree();
+  discovery::NodeId shown = discovery::kNoNode;
+  discovery::NodeId red = discovery::kNoNode;
+  for (const discovery::NodeId node : tree.InDisplayOrder()) {
+    const int image = tree.Node(node).image;
+    if (image == discovery::kImageProvider || image == discovery::kImageDomain)
+      pane.view()->expand(pane.model()->IndexOf(node));
+    if (image == discovery::kImageMachine && shown == discovery::kNoNode &&
+        tree.Node(node).children.size() > 10)
+      shown = node;
+    if (image == discovery::kImageRedMachine && red == discovery::kNoNode) red = node;
+  }
+  if (shown != discovery::kNoNode) pane.view()->expand(pane.model()->IndexOf(shown));
+  pane.view()->header()->resizeSection(0, 200);
+  pane.view()->Select({shown});
+  pane.view()->scrollToTop();
+  ok = Save(window, folder, "tree-details.png") && ok;
+  if (red != discovery::kNoNode) {
+    pane.view()->Select({red});
+    pane.view()->scrollTo(pane.model()->IndexOf(red), QAbstractItemView::PositionAtCenter);
+    ok = Save(window, folder, "tree-red-machine.png") && ok;
+  }
+
+  lw::app::ui::FilterPage& filter = *pane.filterPage();
+  pane.pages()->setCurrentWidget(&filter);
+  filter.Pick("OSVersion", QStringLiteral("5.1"));
+  ok = Save(window, folder, "tree-filtering.png") && ok;
+  pane.pages()->setCurrentWidget(pane.machinesPage());
+  ok = Save(window, folder, "tree-filtered.png") && ok;
+  pane.pages()->setCurrentWidget(&filter);
+  filter.ClearAllFilters();
+  // What an administrator might collect: addresses, systems, users, and WMI for the rest.
+  pane.detailOptions().CheckAll(false);
+  pane.optionsPage()->ShowOptions();
+  for (const int row : {0, 1, 4, 5, 15})
+    pane.optionsPage()->rows()->item(row)->setCheckState(Qt::Checked);
+  pane.optionsPage()->rows()->item(11)->setCheckState(Qt::Checked);  // locks "Use WMI"
+  pane.pages()->setCurrentWidget(pane.optionsPage());
+  ok = Save(window, folder, "tree-options.png") && ok;
+  pane.pages()->setCurrentWidget(pane.machinesPage());
+  if (splitter) splitter->setSizes({295, 705});
+  pane.view()->Select({});
+  return ok;
 }
 
 /// A run in progress with one thread and with three, the results with failures, the summary
@@ -153,6 +224,7 @@ int main(int argc, char** argv) {
   while (!window.afterShowDone())
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   bool ok = Save(window, folder, "main-window-empty.png");
+  ok = TreePictures(window, folder) && ok;
 
   for (const auto& machine : context.platform->lab->config().machines)
     lw::app::AppendQueueRow(window.queue(), "Microsoft Windows Network", machine.domain,

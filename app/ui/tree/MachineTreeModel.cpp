@@ -193,10 +193,7 @@ QVariant MachineTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
       return index.column() == 0 ? QVariant(IconOf(node.image)) : QVariant();
     case Qt::ForegroundRole:
-      if (node.image == discovery::kImageRedMachine) return QColor(Qt::red);
-      if (node.image == discovery::kImageDetail && index.column() == 0)
-        return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
-      return {};
+      return node.image == discovery::kImageRedMachine ? QVariant(QColor(Qt::red)) : QVariant();
     default:
       return {};
   }

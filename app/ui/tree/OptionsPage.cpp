@@ -16,6 +16,7 @@ OptionsPage::OptionsPage(TreePane& pane, QWidget* parent) : QWidget(parent), pan
                                    QStringLiteral("What a scan collects of each machine."), this));
   rows_ = new QListWidget(this);
   rows_->setObjectName(QStringLiteral("DetailOptionRows"));
+  rows_->setSpacing(1);
   for (const discovery::DetailOption& option : discovery::DetailOptionRows()) {
     auto* row = new QListWidgetItem(
         QString::fromLatin1(option.label.data(), static_cast<int>(option.label.size())), rows_);
