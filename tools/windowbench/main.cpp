@@ -166,6 +166,8 @@ int main(int argc, char** argv) {
   // Nobody answers the picker: the run takes the demo definition.
   window.SetShortCutChooser(
       std::make_shared<lw::app::ui::FirstDefinitionChooser>(window.definitions()));
+  std::printf("running \"Create ShortCut\" on %zu machines...\n", window.queue().RecordCount());
+  std::fflush(stdout);
   const qint64 started = WallNs();
   last = started;
   lastCpu = ThreadCpuNs();
