@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <exception>
 #include <stdexcept>
@@ -314,6 +315,10 @@ void MainWindow::UpdateActionStates() {
   queuePage_->executeButton()->setEnabled(idle);
   queuePage_->failedArea()->managementButton()->setEnabled(idle);
   tree_->UpdateCommands(run_->ProcessingActive());
+  // The tree's toolbars (scan, update, fetch, ...): every button off while busy; when idle, each
+  // button's own state shows again.
+  for (QToolBar* bar : tree_->findChildren<QToolBar*>())
+    bar->setEnabled(idle);
   queuePage_->UpdateCommandStates(loaderRunning_);
   // A cancel pane is a button exactly while its threads run; a click disables it until the next
   // update.

@@ -1,7 +1,5 @@
 #include "app/ui/ResultsPage.h"
 
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/results/RunTables.h"
@@ -18,15 +16,7 @@ ResultsPage::ResultsPage(tables::Table& statusQueue, tables::Table& failedComput
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   summary_ = new SummaryStrip(this);
-  // Long reasons scroll sideways instead of widening the whole page.
-  auto* strip = new QScrollArea(this);
-  strip->setWidget(summary_);
-  strip->setWidgetResizable(true);
-  strip->setFrameShape(QFrame::NoFrame);
-  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip->setFixedHeight(summary_->sizeHint().height() +
-                        strip->horizontalScrollBar()->sizeHint().height());
-  layout->addWidget(strip);
+  layout->addWidget(summary_);
   tabs_ = new QTabWidget(this);
   layout->addWidget(tabs_, 1);
   detailed_ = new DetailedResultsTab(

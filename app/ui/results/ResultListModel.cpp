@@ -7,7 +7,10 @@
 namespace lw::app::ui {
 
 ResultListModel::ResultListModel(QStringList headers, QObject* parent)
-    : QAbstractTableModel(parent), headers_(std::move(headers)) {
+    : QAbstractTableModel(parent),
+      headers_(std::move(headers)),
+      success_(QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton)),
+      failure_(QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical)) {
   batch_.setSingleShot(true);
   batch_.setInterval(kBatchMs);
   connect(&batch_, &QTimer::timeout, this, &ResultListModel::Flush);
@@ -68,10 +71,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
                                                                   : std::string();
     return QString::fromStdString(text);
   }
-  if (role == Qt::DecorationRole && column == 0) {
-    return QApplication::style()->standardIcon(
-        item.imageIndex == 0 ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxCritical);
-  }
+  if (role == Qt::DecorationRole && column == 0) return item.imageIndex == 0 ? success_ : failure_;
   return {};
 }
 

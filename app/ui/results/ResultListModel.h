@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QStringList>
 #include <QTimer>
 #include <vector>
@@ -45,6 +46,9 @@ class ResultListModel : public QAbstractTableModel {
   void Flush();
 
   QStringList headers_;
+  // Made once: a style builds a new icon on every call, and a repaint asks for each line.
+  QIcon success_;
+  QIcon failure_;
   std::vector<ListItem> items_;
   int shown_ = 0;  // lines the views know
   QTimer batch_;

@@ -9,7 +9,7 @@
 namespace lw::app::ui {
 namespace {
 
-constexpr quintptr kGroupRow = 0;  // internal id of a group row; a result row holds group + 1
+constexpr quintptr kGroupRow = 0;  // internal id of a group row; a result row holds its group's id
 
 }  // namespace
 
@@ -17,8 +17,22 @@ StatusGroupModel::StatusGroupModel(tables::Table& statusQueue, QObject* parent)
     : QAbstractItemModel(parent),
       table_(statusQueue),
       changes_(statusQueue, {{std::string(kMachineNameField), QStringLiteral("Machine")}}) {
-  connect(&changes_, &widgets::TableModel::refreshed, this, &StatusGroupModel::Rebuild);
+  table_.AddObserver(this);
+  connect(&changes_, &widgets::TableModel::refreshed, this, &StatusGroupModel::Follow);
   Rebuild();
+}
+
+StatusGroupModel::~StatusGroupModel() {
+  table_.RemoveObserver(this);
+}
+
+void StatusGroupModel::AfterInsert(const tables::Table& table, std::size_t row) {
+  if (row + 1 != table.RecordCount()) regroup_ = true;  // not an append
+}
+
+void StatusGroupModel::AfterEdit(const tables::Table&, std::size_t row, std::size_t) {
+  // Filling a row appended since the last batch is part of its append.
+  if (row < placed_) regroup_ = true;
 }
 
 void StatusGroupModel::SetMachineFilter(std::optional<std::set<std::string>> machines) {
@@ -27,39 +41,82 @@ void StatusGroupModel::SetMachineFilter(std::optional<std::set<std::string>> mac
 }
 
 void StatusGroupModel::Refresh() {
-  changes_.Refresh();  // rebuilds through its signal
+  changes_.Refresh();  // follows through its signal
+}
+
+void StatusGroupModel::Follow() {
+  const std::size_t rows = table_.RecordCount();
+  if (regroup_ || rows < placed_) {
+    Rebuild();
+    return;
+  }
+  for (std::size_t row = placed_; row < rows; ++row)
+    Place(row);
+  placed_ = rows;
+  // The group rows show their counts.
+  if (!groups_.empty()) emit dataChanged(index(0, 0), index(groupCount() - 1, 0));
+  emit refreshed();
 }
 
 void StatusGroupModel::Rebuild() {
   beginResetModel();
+  regroup_ = false;
   groups_.clear();
   const std::size_t machine = table_.FieldIndex(kMachineNameField);
   const std::size_t status = table_.FieldIndex(kStatusField);
-  std::map<std::string, std::vector<std::pair<std::string, std::size_t>>> byStatus;
-  for (std::size_t row = 0; row < table_.RecordCount(); ++row) {
+  std::map<std::string, std::vector<Result>> byStatus;
+  const std::size_t rows = table_.RecordCount();
+  for (std::size_t row = 0; row < rows; ++row) {
     std::string name = table_.TextAt(row, machine);
     if (filter_ && !filter_->count(name)) continue;
-    byStatus[table_.TextAt(row, status)].emplace_back(std::move(name), row);
+    byStatus[table_.TextAt(row, status)].push_back({std::move(name), row});
   }
-  for (auto& [text, rows] : byStatus) {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    Group group{text, {}};
-    for (const auto& entry : rows)
-      group.rows.push_back(entry.second);
-    groups_.push_back(std::move(group));
+  for (auto& [text, results] : byStatus) {
+    std::stable_sort(results.begin(), results.end(),
+                     [](const Result& a, const Result& b) { return a.machine < b.machine; });
+    groups_.push_back({nextGroupId_++, text, std::move(results)});
   }
+  placed_ = rows;
+  ++rebuilds_;
   endResetModel();
   emit refreshed();
+}
+
+void StatusGroupModel::Place(std::size_t row) {
+  std::string machine = table_.TextAt(row, kMachineNameField);
+  if (filter_ && !filter_->count(machine)) return;
+  std::string status = table_.TextAt(row, kStatusField);
+  auto group = std::lower_bound(groups_.begin(), groups_.end(), status,
+                                [](const Group& g, const std::string& s) { return g.status < s; });
+  if (group == groups_.end() || group->status != status) {
+    const int at = static_cast<int>(group - groups_.begin());
+    beginInsertRows({}, at, at);
+    group = groups_.insert(group, {nextGroupId_++, std::move(status), {}});
+    endInsertRows();
+  }
+  // After the results of the same machine: a later row comes later, as in a stable sort.
+  auto place = std::upper_bound(
+      group->results.begin(), group->results.end(), machine,
+      [](const std::string& name, const Result& result) { return name < result.machine; });
+  const int at = static_cast<int>(place - group->results.begin());
+  beginInsertRows(createIndex(static_cast<int>(group - groups_.begin()), 0, kGroupRow), at, at);
+  group->results.insert(place, {std::move(machine), row});
+  endInsertRows();
+}
+
+const StatusGroupModel::Group* StatusGroupModel::GroupOf(const QModelIndex& result) const {
+  for (const Group& group : groups_)
+    if (group.id == result.internalId()) return &group;
+  return nullptr;
 }
 
 GridText StatusGroupModel::ShownGrid() const {
   GridText grid;
   grid.headers = {"Machine", "Status", "Descriptions"};
   for (const Group& group : groups_) {
-    for (std::size_t row : group.rows) {
-      grid.rows.push_back({table_.TextAt(row, kMachineNameField), group.status,
-                           table_.TextAt(row, kDescriptionsField)});
+    for (const Result& result : group.results) {
+      grid.rows.push_back({table_.TextAt(result.row, kMachineNameField), group.status,
+                           table_.TextAt(result.row, kDescriptionsField)});
     }
   }
   return grid;
@@ -67,8 +124,9 @@ GridText StatusGroupModel::ShownGrid() const {
 
 std::optional<std::size_t> StatusGroupModel::TableRow(const QModelIndex& index) const {
   if (!index.isValid() || index.internalId() == kGroupRow) return std::nullopt;
-  const Group& group = groups_[index.internalId() - 1];
-  return group.rows[static_cast<std::size_t>(index.row())];
+  const Group* group = GroupOf(index);
+  if (!group || static_cast<std::size_t>(index.row()) >= group->results.size()) return std::nullopt;
+  return group->results[static_cast<std::size_t>(index.row())].row;
 }
 
 QModelIndex StatusGroupModel::index(int row, int column, const QModelIndex& parent) const {
@@ -78,20 +136,24 @@ QModelIndex StatusGroupModel::index(int row, int column, const QModelIndex& pare
     return createIndex(row, column, kGroupRow);
   }
   if (parent.internalId() != kGroupRow) return {};
+  if (parent.row() >= groupCount()) return {};
   const Group& group = groups_[static_cast<std::size_t>(parent.row())];
-  if (static_cast<std::size_t>(row) >= group.rows.size()) return {};
-  return createIndex(row, column, static_cast<quintptr>(parent.row()) + 1);
+  if (static_cast<std::size_t>(row) >= group.results.size()) return {};
+  return createIndex(row, column, group.id);
 }
 
 QModelIndex StatusGroupModel::parent(const QModelIndex& child) const {
   if (!child.isValid() || child.internalId() == kGroupRow) return {};
-  return createIndex(static_cast<int>(child.internalId() - 1), 0, kGroupRow);
+  const Group* group = GroupOf(child);
+  if (!group) return {};
+  return createIndex(static_cast<int>(group - groups_.data()), 0, kGroupRow);
 }
 
 int StatusGroupModel::rowCount(const QModelIndex& parent) const {
   if (!parent.isValid()) return groupCount();
   if (parent.internalId() != kGroupRow || parent.column() != 0) return 0;
-  return static_cast<int>(groups_[static_cast<std::size_t>(parent.row())].rows.size());
+  if (parent.row() >= groupCount()) return 0;
+  return static_cast<int>(groups_[static_cast<std::size_t>(parent.row())].results.size());
 }
 
 int StatusGroupModel::columnCount(const QModelIndex&) const {
@@ -105,7 +167,7 @@ QVariant StatusGroupModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole && index.column() == 0)
       return QStringLiteral("Status: %1 (%2)")
           .arg(QString::fromStdString(group.status))
-          .arg(group.rows.size());
+          .arg(group.results.size());
     if (role == Qt::FontRole) {
       QFont bold;
       bold.setBold(true);

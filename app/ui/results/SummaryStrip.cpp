@@ -1,21 +1,24 @@
 #include "app/ui/results/SummaryStrip.h"
 
+#include <QFontMetrics>
 #include <algorithm>
 
 namespace lw::app::ui {
 namespace {
 
-QString Caption(const OutcomeCount& count) {
-  return QStringLiteral("%1: %2").arg(QString::fromStdString(count.outcome)).arg(count.machines);
+QString Caption(const QFontMetrics& metrics, const OutcomeCount& count) {
+  return QStringLiteral("%1: %2")
+      .arg(metrics.elidedText(QString::fromStdString(count.outcome), Qt::ElideRight,
+                              SummaryStrip::kMaxReasonWidth))
+      .arg(count.machines);
 }
 
 }  // namespace
 
 SummaryStrip::SummaryStrip(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("RunSummaryStrip"));
-  layout_ = new QHBoxLayout(this);
+  layout_ = new widgets::FlowLayout(this);
   layout_->setContentsMargins(4, 2, 4, 2);
-  layout_->setSpacing(4);
   title_ = new QLabel(QStringLiteral("Summary:"), this);
   all_ = new QPushButton(QStringLiteral("All"), this);
   all_->setCheckable(true);
@@ -23,7 +26,6 @@ SummaryStrip::SummaryStrip(QWidget* parent) : QWidget(parent) {
   connect(all_, &QPushButton::clicked, this, [this] { Select(std::nullopt); });
   layout_->addWidget(title_);
   layout_->addWidget(all_);
-  layout_->addStretch();
   Rebuild();
 }
 
@@ -67,15 +69,21 @@ void SummaryStrip::Rebuild() {
       // Green for the successes, red for each failure.
       button->setStyleSheet(count.failure ? QStringLiteral("color: #b01010; font-weight: bold;")
                                           : QStringLiteral("color: #107010; font-weight: bold;"));
-      button->setToolTip(QStringLiteral("Show only these machines; click again to show all"));
       const std::string outcome = count.outcome;
       connect(button, &QPushButton::clicked, this, [this, outcome] { Select(outcome); });
       layout_->insertWidget(layout_->indexOf(all_), button);
       buttons_.push_back(button);
     }
   }
+  QFont bold = font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
   for (std::size_t i = 0; i < counts_.size(); ++i) {
-    buttons_[i]->setText(Caption(counts_[i]));
+    buttons_[i]->setText(Caption(metrics, counts_[i]));
+    buttons_[i]->setToolTip(
+        QStringLiteral("%1: %2\nShow only these machines; click again to show all")
+            .arg(QString::fromStdString(counts_[i].outcome))
+            .arg(counts_[i].machines));
     buttons_[i]->setChecked(selected_ == counts_[i].outcome);
   }
   all_->setChecked(!selected_);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <optional>
@@ -8,16 +7,21 @@
 #include <vector>
 
 #include "app/results/ResultSummary.h"
+#include "widgets/FlowLayout.h"
 
 namespace lw::app::ui {
 
 /// The run at a glance: one button per outcome with its count ("Succeeded: 7", "Cannot Ping
 /// Machine under 3000ms: 2", ...). Clicking an outcome narrows the results to its machines;
-/// clicking it again, or "All", shows everything.
+/// clicking it again, or "All", shows everything. The buttons wrap onto further lines, and a
+/// long reason is shortened (whole in its tooltip), so every count is in sight.
 class SummaryStrip : public QWidget {
   Q_OBJECT
 
  public:
+  /// Widest a reason is shown before it is shortened.
+  static constexpr int kMaxReasonWidth = 320;
+
   explicit SummaryStrip(QWidget* parent = nullptr);
 
   void SetCounts(std::vector<OutcomeCount> counts);
@@ -36,7 +40,7 @@ class SummaryStrip : public QWidget {
 
   std::vector<OutcomeCount> counts_;
   std::optional<std::string> selected_;
-  QHBoxLayout* layout_;
+  widgets::FlowLayout* layout_;
   QLabel* title_;
   QPushButton* all_;
   std::vector<QPushButton*> buttons_;

@@ -18,7 +18,28 @@ QString Text(std::string_view text) {
 
 }  // namespace
 
+WindowRunView::WindowRunView(MainWindow& window) : window_(window) {
+  batch_.setSingleShot(true);
+  batch_.setInterval(widgets::TableModel::kBatchMs);
+  QObject::connect(&batch_, &QTimer::timeout, [this] { ShowPending(); });
+}
+
+void WindowRunView::Schedule() {
+  if (!batch_.isActive()) batch_.start();
+}
+
+void WindowRunView::ShowPending() {
+  batch_.stop();
+  if (pane_) window_.bottomStatus()->message()->setText(Text(*pane_));
+  if (progress_) window_.bottomStatus()->progress()->setValue(*progress_);
+  if (label_) window_.resultsPage()->multiTasking()->processingLabel()->setText(Text(*label_));
+  pane_.reset();
+  progress_.reset();
+  label_.reset();
+}
+
 void WindowRunView::RunStarted(std::string_view keyword, bool liveResults, int maxWorkers) {
+  ShowPending();
   window_.bottomStatus()->ResetProgress(true);
   window_.queuePage()->failedArea()->SetRunActive(true);
   ResultsPage& results = *window_.resultsPage();
@@ -49,7 +70,8 @@ void WindowRunView::RunStarted(std::string_view keyword, bool liveResults, int m
 }
 
 void WindowRunView::StatusPane(std::string_view text) {
-  window_.bottomStatus()->message()->setText(Text(text));
+  pane_ = text;
+  Schedule();
 }
 
 void WindowRunView::LiveResult(std::string_view domain, std::string_view machine, int mark,
@@ -70,16 +92,23 @@ void WindowRunView::VariableRow(std::string_view domain, std::string_view machin
 }
 
 void WindowRunView::Progress(int percent) {
-  window_.bottomStatus()->progress()->setValue(percent);
+  progress_ = percent;
+  Schedule();
 }
 
 void WindowRunView::ProcessingLabel(std::string_view text) {
   if (!text.empty()) lastLabel_ = text;
-  window_.resultsPage()->multiTasking()->processingLabel()->setText(Text(text));
+  label_ = text;
+  Schedule();
 }
 
 void WindowRunView::WorkerStarted(std::string_view, std::string_view) {
-  window_.UpdateActionStates();
+  // The first worker shows the cancel pane at once; the others change nothing the user sees
+  // before the next turn.
+  if (window_.runController().RunningWorkers() == 1)
+    window_.UpdateActionStates();
+  else
+    window_.ScheduleActionStates();
 }
 
 void WindowRunView::WorkerReaped(std::string_view, std::string_view machine) {
@@ -89,8 +118,8 @@ void WindowRunView::WorkerReaped(std::string_view, std::string_view machine) {
 }
 
 void WindowRunView::RunEnded() {
+  ShowPending();
   window_.bottomStatus()->ResetProgress(false);
-  window_.bottomStatus()->message()->setText({});
   window_.queuePage()->failedArea()->SetRunActive(false);
   ResultsPage& results = *window_.resultsPage();
   window_.rightPages()->setTabVisible(window_.rightPages()->indexOf(&results), true);

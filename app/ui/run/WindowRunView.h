@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTimer>
+#include <optional>
 #include <string>
 
 #include "app/run/RunController.h"
@@ -11,10 +13,12 @@ class MainWindow;
 /// What the main window shows of a run: the start steps (lists cleared, tabs shown and hidden,
 /// the results page in front, the fetch window), every report in its view, the progress, the
 /// "Successfull Processing" label and the end of the run. Every call comes on the user-interface
-/// thread.
+/// thread. Workers report far faster than anyone reads: the status pane, the progress bar and the
+/// label change at most once per batch (each change costs a repaint, the progress bar's at once),
+/// and they are exact when a run starts and ends.
 class WindowRunView : public RunView {
  public:
-  explicit WindowRunView(MainWindow& window) : window_(window) {}
+  explicit WindowRunView(MainWindow& window);
 
   /// Machines reaped while this is set were abandoned by a hard cancel.
   void SetAbandoning(bool abandoning) { abandoning_ = abandoning; }
@@ -36,7 +40,15 @@ class WindowRunView : public RunView {
   void RunEnded() override;
 
  private:
+  void Schedule();
+  /// Shows the texts and the progress reported since the last batch.
+  void ShowPending();
+
   MainWindow& window_;
+  QTimer batch_;
+  std::optional<std::string> pane_;
+  std::optional<int> progress_;
+  std::optional<std::string> label_;
   bool abandoning_ = false;
   std::string lastLabel_;
 };

@@ -2,6 +2,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <set>
@@ -13,6 +15,7 @@
 #include "app/ui/QueuePage.h"
 #include "app/ui/ResultsPage.h"
 #include "app/ui/StatusBars.h"
+#include "app/ui/TreePane.h"
 #include "app/ui/fetch/FetchVariablesWindow.h"
 #include "app/ui/results/FailedComputersArea.h"
 #include "app/ui/results/ResultExports.h"
@@ -141,6 +144,12 @@ class RunWindowTest : public QObject {
     QVERIFY(!window.queuePage()->executeButton()->isEnabled());
     QVERIFY(!window.queuePage()->failedArea()->grid()->isEnabled());
     QVERIFY(window.rightStatus()->processingCancel()->showButton());
+    const QList<QToolBar*> treeBars = window.treePane()->findChildren<QToolBar*>();
+    QVERIFY(!treeBars.isEmpty());
+    for (QToolButton* button : window.treePane()->findChildren<QToolButton*>())
+      if (treeBars.contains(button->parentWidget())) QVERIFY(!button->isEnabled());
+    const StatusGroupModel& grouped = *window.resultsPage()->detailed()->model();
+    const int regroupedAtStart = grouped.rebuildCount();
     std::size_t most = 0;
     while (run.ProcessingActive()) {
       most = std::max(most, run.RunningWorkers());
@@ -154,6 +163,12 @@ class RunWindowTest : public QObject {
     QCOMPARE(window.resultsPage()->multiTasking()->model()->items().size(), std::size_t{9});
     QVERIFY(window.resultsPage()->multiTasking()->processingLabel()->text().isEmpty());
     QVERIFY(window.menus().settings->menuAction()->isEnabled());
+    for (QToolBar* bar : treeBars)
+      QVERIFY(bar->isEnabled());
+    // The results came in place, with at most the regrouping of the emptied table at the start,
+    // in the order a grouping of the whole table gives.
+    QVERIFY(grouped.rebuildCount() - regroupedAtStart <= 1);
+    QCOMPARE(grouped.ShownGrid().rows, StatusGroupModel(window.statusQueue()).ShownGrid().rows);
     QVERIFY(!window.rightStatus()->processingCancel()->showButton());
     QVERIFY(window.queuePage()->failedArea()->reApplyButton()->isEnabled());
     QCOMPARE(window.rightStatus()->results()->text(),
@@ -407,6 +422,55 @@ class RunWindowTest : public QObject {
     widgets::PrintGrids(detailed.Sections(), QStringLiteral("Detailed Results"), printer);
     const std::string pdf = lw::test::ReadText(out / "results.pdf");
     QVERIFY(pdf.starts_with("%PDF") && pdf.size() > 1000);
+  }
+
+  void groupedResultsKeepTheirPlacesAsRowsArrive() {
+    tables::Table results(StatusQueueFields());
+    StatusGroupModel grouped(results);
+    for (const auto& [machine, status] : std::vector<std::pair<const char*, const char*>>{
+             {"PC2", "Creating Shortcut"}, {"PC1", "Creating Shortcut"}, {"PC3", "Failed"}})
+      AppendStatusRow(results, machine, status, "first");
+    grouped.Refresh();
+    const int rebuilds = grouped.rebuildCount();
+    // A result of the second group, held as a selection holds it.
+    const QPersistentModelIndex failed = grouped.index(0, 0, grouped.index(1, 0));
+    QCOMPARE(grouped.TableRow(failed), std::optional<std::size_t>{2});
+    // A new group before it, and a machine between two others.
+    AppendStatusRow(results, "PC0", "Cannot Ping Machine under 3000ms", "new");
+    AppendStatusRow(results, "PC1", "Creating Shortcut", "second");
+    grouped.Refresh();
+    QCOMPARE(grouped.rebuildCount(), rebuilds);
+    QCOMPARE(failed.parent().row(), 2);
+    QCOMPARE(grouped.TableRow(failed), std::optional<std::size_t>{2});
+    QCOMPARE(grouped.ShownGrid().rows, StatusGroupModel(results).ShownGrid().rows);
+    QCOMPARE(grouped.ShownGrid().rows[2][2], std::string("second"));  // after PC1's first row
+    // Any other change regroups.
+    results.MoveTo(0);
+    results.FieldByName(kStatusField).SetAsString("Failed");
+    grouped.Refresh();
+    QCOMPARE(grouped.rebuildCount(), rebuilds + 1);
+    QCOMPARE(grouped.ShownGrid().rows, StatusGroupModel(results).ShownGrid().rows);
+  }
+
+  void summaryShowsEveryCountWithoutScrolling() {
+    SummaryStrip strip;
+    const std::string longReason(300, 'x');
+    strip.SetCounts({{"Succeeded", 700, false},
+                     {longReason, 3, true},
+                     {"Cannot Ping Machine under 3000ms", 120, true},
+                     {"Unable to connect to remote registry", 60, true},
+                     {"Not finished (hard cancel)", 2, true}});
+    strip.resize(420, strip.heightForWidth(420));
+    strip.show();
+    QApplication::processEvents();
+    QVERIFY(strip.heightForWidth(420) > strip.buttons().front()->sizeHint().height() * 2);
+    for (std::size_t i = 0; i < strip.buttons().size(); ++i) {
+      const QPushButton& button = *strip.buttons()[i];
+      QVERIFY(strip.rect().contains(button.geometry()));
+      QVERIFY(button.text().endsWith(QStringLiteral(": %1").arg(strip.counts()[i].machines)));
+      QVERIFY(button.toolTip().contains(QString::fromStdString(strip.counts()[i].outcome)));
+    }
+    QVERIFY(strip.buttons()[1]->text().size() < 100);
   }
 
   void emptyResultsOfferNoExport() {
