@@ -42,18 +42,22 @@ bool TBaseService::OpenService(std::string_view name) {
     service_ = platform::kNoScHandle;
   }
   serviceName_.assign(name);
+  config_.reset();
   if (!Outcome(services_.OpenService(manager_, name, platform::kServiceAllAccess, &service_))) {
     service_ = platform::kNoScHandle;
     return false;
   }
-  platform::ServiceConfig config;
-  if (!Outcome(services_.QueryConfig(service_, &config))) return true;
-  displayName_ = config.displayName;
-  binaryPath_ = config.binaryPath;
-  startType_ = config.startType;
-  errorControl_ = config.errorControl;
-  serviceType_ = config.serviceType;
   return true;
+}
+
+const platform::ServiceConfig& TBaseService::Config() {
+  // Nothing read gives empty texts and zeros.
+  const platform::ServiceConfig unread{0, 0, 0, {}, {}};
+  if (!config_) {
+    config_ = unread;
+    if (IsServiceOpen() && !Outcome(services_.QueryConfig(service_, &*config_))) config_ = unread;
+  }
+  return *config_;
 }
 
 std::uint32_t TBaseService::GetState() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,8 @@ class TBaseService {
   TBaseService& operator=(const TBaseService&) = delete;
 
   bool IsManagerOpen() const { return manager_ != platform::kNoScHandle; }
-  /// Opens the named service with full access and reads its configuration.
+  /// Opens the named service with full access. Its configuration is read when first asked for:
+  /// the worker's checks never need it, and each read is a round trip to the machine.
   bool OpenService(std::string_view name);
   bool IsServiceOpen() const { return service_ != platform::kNoScHandle; }
   /// The current state (1 stopped ... 4 running ...), keeping the wait hint and check point; 0
@@ -35,11 +37,12 @@ class TBaseService {
   /// "\\MACHINE"; the local computer's name for an object created with an empty name.
   const std::string& MachineName() const { return machineName_; }
   const std::string& ServiceName() const { return serviceName_; }
-  const std::string& DisplayName() const { return displayName_; }
-  const std::string& BinaryPath() const { return binaryPath_; }
-  std::uint32_t StartType() const { return startType_; }
-  std::uint32_t ServiceType() const { return serviceType_; }
-  std::uint32_t ErrorControl() const { return errorControl_; }
+  /// The configuration of the open service (empty and 0 when it cannot be read).
+  const std::string& DisplayName() { return Config().displayName; }
+  const std::string& BinaryPath() { return Config().binaryPath; }
+  std::uint32_t StartType() { return Config().startType; }
+  std::uint32_t ServiceType() { return Config().serviceType; }
+  std::uint32_t ErrorControl() { return Config().errorControl; }
   std::uint32_t WaitHint() const { return waitHint_; }
   std::uint32_t CheckPoint() const { return checkPoint_; }
   /// Why the last call failed; empty after a call that succeeded.
@@ -50,16 +53,15 @@ class TBaseService {
   bool Outcome(platform::WinError error);
 
  private:
+  /// The open service's configuration, read once.
+  const platform::ServiceConfig& Config();
+
   platform::Services& services_;
   std::string machineName_;
   platform::ScHandle manager_ = platform::kNoScHandle;
   platform::ScHandle service_ = platform::kNoScHandle;
   std::string serviceName_;
-  std::string displayName_;
-  std::string binaryPath_;
-  std::uint32_t startType_ = 0;
-  std::uint32_t serviceType_ = 0;
-  std::uint32_t errorControl_ = 0;
+  std::optional<platform::ServiceConfig> config_;
   std::uint32_t waitHint_ = 0;
   std::uint32_t checkPoint_ = 0;
   std::string lastErrorText_;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "adminlib/AccountSids.h"
 #include "adminlib/Accounts.h"
 #include "adminlib/LastError.h"
 #include "adminlib/OsFacts.h"
@@ -280,7 +281,12 @@ void TShortCutThread::UserStep() {
   if (interactive_) {
     bool found = false;
     try {
-      found = adminlib::GetLoggedOnUser(*machine_, userName_, userDomain_, userSid_);
+      // The logon query found the user and keeps them; fetching the user's informations looks
+      // the account up once more, so an account that can no longer be looked up fails here, as
+      // on Windows. A domain account is looked up by the local computer: no round trip to the
+      // machine.
+      found = adminlib::GetLoggedOnUser(*machine_, userName_, userDomain_, userSid_) &&
+              adminlib::GetUserSid(machine_->Platform(), userDomain_, userName_, userSid_);
     } catch (const std::exception&) {
       found = false;
     }

@@ -42,7 +42,10 @@ TEST_F(ServiceControlTest, ServiceObjectReadsConfigurationAndState) {
   ASSERT_TRUE(service.OpenService("RemoteRegistry"));
   EXPECT_TRUE(service.IsServiceOpen());
   EXPECT_EQ(service.ServiceName(), "RemoteRegistry");
+  // The configuration is asked for only when wanted: it costs a round trip.
+  const auto before = lab_->Counts("XP01")[Facility::Services];
   EXPECT_EQ(service.DisplayName(), "Remote Registry");
+  EXPECT_EQ(lab_->Counts("XP01")[Facility::Services], before + 1);
   EXPECT_EQ(service.BinaryPath(), "%SystemRoot%\\system32\\svchost.exe -k regsvc");
   EXPECT_EQ(service.StartType(), 2u);
   EXPECT_EQ(service.ServiceType(), 0x20u);

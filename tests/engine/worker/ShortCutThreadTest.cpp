@@ -344,6 +344,7 @@ TEST_F(ShortCutThreadTest, EachStepThatFailsOnTheMachineReportsItsOwnTexts) {
     bool domainCheckFromWorkgroup = false;
     std::vector<std::string> rows;
     std::vector<std::string> failed;
+    const char* faultsOn = nullptr;  // the machine that gets the faults, if not the one processed
   };
   const std::string aborted = "|Operation Aborted";
   const std::string failed = "failed|Microsoft Windows Network|CORP|";
@@ -391,6 +392,17 @@ TEST_F(ShortCutThreadTest, EachStepThatFailsOnTheMachineReportsItsOwnTexts) {
        false,
        {"row|XP01|" + created},
        {}},
+      // The account of the user found logged on can no longer be looked up (by the local
+      // computer, which looks domain accounts up) when the user step fetches the user's
+      // informations.
+      {"XP01",
+       R"("faults": {"calls": [{"call": "LookupAccountName", "name": "CORP\\jsmith", "after": 1,
+                                 "error": 1789}]})",
+       false,
+       false,
+       {"row|XP01|Cannot Fetch Current User Info" + aborted},
+       {failed + "XP01|Cannot Fetch Current User Info|CREATESHORTCUT"},
+       "ADMINPC"},
       {"VISTA01",
        R"("faults": {"calls": [{"call": "LoadKey", "raise": true}]})",
        false,
@@ -444,7 +456,7 @@ TEST_F(ShortCutThreadTest, EachStepThatFailsOnTheMachineReportsItsOwnTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.faults);
     FreshLab();
-    AddToMachine(c.machine, c.faults);
+    AddToMachine(c.faultsOn ? c.faultsOn : c.machine, c.faults);
     if (c.domainCheckFromWorkgroup)
       EditLab(R"("name": "ADMINPC",
       "domain": "CORP")",
