@@ -313,10 +313,21 @@ const LabAccount& Lab::EffectiveAccount(const LabMachine& machine) const {
   return it != sessions_.end() ? *it->second.account : *identity_;
 }
 
-void Lab::NoteRegistrySession(const LabMachine& machine) {
-  if (&machine == local_) return;
+std::shared_ptr<Lab::SessionHold> Lab::HoldSession(const LabMachine& machine) {
+  if (&machine == local_) return nullptr;
+  const std::string key = UpperName(machine.name());
   std::lock_guard lock(sessionsMutex_);
-  sessions_.emplace(UpperName(machine.name()), Session{identity_, true});
+  auto [it, added] = sessions_.emplace(key, Session{identity_, nextSession_, false, 0});
+  if (added) ++nextSession_;
+  ++it->second.holders;
+  return std::make_shared<SessionHold>(shared_from_this(), key, it->second.id);
+}
+
+void Lab::ReleaseSession(const std::string& machine, std::uint64_t session) {
+  std::lock_guard lock(sessionsMutex_);
+  auto it = sessions_.find(machine);
+  if (it == sessions_.end() || it->second.id != session) return;  // cancelled meanwhile
+  if (--it->second.holders == 0 && !it->second.explicitUse) sessions_.erase(it);
 }
 
 bool Lab::HasAdminRights(const LabMachine& machine) const {
@@ -341,9 +352,11 @@ WinError Lab::OpenSession(std::string_view machineName, std::string_view user,
     if (!passwordOk) return kErrorLogonFailure;
   }
   std::lock_guard lock(sessionsMutex_);
-  auto [it, added] = sessions_.emplace(UpperName(machine->name()), Session{account, false});
+  auto [it, added] =
+      sessions_.emplace(UpperName(machine->name()), Session{account, nextSession_, true, 0});
+  if (added) ++nextSession_;
   if (!added && it->second.account != account) return kErrorSessionCredentialConflict;
-  it->second.implicit = false;  // now a connection of its own, which a cancel ends
+  it->second.explicitUse = true;  // now a connection of its own, which a cancel ends
   return kErrorSuccess;
 }
 
@@ -353,7 +366,8 @@ WinError Lab::CloseSession(std::string_view machineName) {
   if (WinError error = CallFault(*machine, "CancelConnection")) return error;
   std::lock_guard lock(sessionsMutex_);
   auto it = sessions_.find(UpperName(machine->name()));
-  if (it == sessions_.end() || it->second.implicit) return kErrorNotConnected;
+  if (it == sessions_.end() || !it->second.explicitUse) return kErrorNotConnected;
+  // A forced cancel: handles still riding on the session lose it.
   sessions_.erase(it);
   return kErrorSuccess;
 }

@@ -162,12 +162,30 @@ class Lab : public std::enable_shared_from_this<Lab> {
   /// session under one user makes a logon under another fail with 1219.
   WinError OpenSession(std::string_view machine, std::string_view user,
                        const std::string* password);
-  /// Cancels the session WNetAddConnection2 opened; the session a registry connection left is
-  /// no connection of this kind and stays (2250).
+  /// Cancels the session WNetAddConnection2 opened, also while registry handles still ride on it.
+  /// A session that only registry connections opened is no connection of this kind (2250).
   WinError CloseSession(std::string_view machine);
-  /// A registry connection to a reachable machine, even a refused one, leaves a session there
-  /// under the current user when there is none.
-  void NoteRegistrySession(const LabMachine& machine);
+
+  /// A registry connection's share in the network session it rides on (the IPC$ connection of
+  /// its named pipe). Every handle of the connection holds one; a session the connection had to
+  /// open under the current user ends when the last holder goes.
+  class SessionHold {
+   public:
+    SessionHold(std::shared_ptr<Lab> lab, std::string machine, std::uint64_t session)
+        : lab_(std::move(lab)), machine_(std::move(machine)), session_(session) {}
+    ~SessionHold() { lab_->ReleaseSession(machine_, session_); }
+    SessionHold(const SessionHold&) = delete;
+    SessionHold& operator=(const SessionHold&) = delete;
+
+   private:
+    std::shared_ptr<Lab> lab_;
+    std::string machine_;
+    std::uint64_t session_;
+  };
+  /// The session a registry connection to `machine` rides on: the one there is, or a new one
+  /// under the current user (opened before the server refuses anything). Null for the local
+  /// computer.
+  std::shared_ptr<SessionHold> HoldSession(const LabMachine& machine);
 
   /// Maps a path as `machine` sees it ("C:\Documents and Settings\x") to the real file in its
   /// drive folder, resolving each component ignoring letter case.
@@ -197,10 +215,15 @@ class Lab : public std::enable_shared_from_this<Lab> {
 
   struct Session {
     const LabAccount* account = nullptr;
-    bool implicit = false;  // left by a registry connection, not opened by WNetAddConnection2
+    std::uint64_t id = 0;
+    bool explicitUse = false;  // opened by WNetAddConnection2, which a cancel ends
+    int holders = 0;           // registry handles riding on it
   };
+  void ReleaseSession(const std::string& machine, std::uint64_t session);
+
   mutable std::mutex sessionsMutex_;
   std::map<std::string, Session> sessions_;  // upper-case machine
+  std::uint64_t nextSession_ = 1;
 
   mutable std::mutex inUseMutex_;
   std::set<std::filesystem::path> inUse_;

@@ -82,9 +82,11 @@ class LabRegistry final : public Registry {
     if (WinError error = lab_->Reach(*machine, Facility::Registry, calls::kRegPipeOpen)) {
       return error;
     }
+    std::shared_ptr<Lab::SessionHold> session;
     if (machine != &lab_->LocalMachine()) {
-      // The connection reaches the server before anything is refused, and leaves its session.
-      lab_->NoteRegistrySession(*machine);
+      // The pipe's session is set up before the server refuses anything; a refused connection
+      // leaves nothing holding it.
+      session = lab_->HoldSession(*machine);
       if (WinError error = lab_->CallFault(*machine, "ConnectRegistry")) return error;
       // NT 4 serves its registry without the service; later systems need RemoteRegistry running
       // (a service still starting is not running yet).
@@ -103,7 +105,8 @@ class LabRegistry final : public Registry {
                    root == kHKeyUsers,
                    true,
                    kKeyAllAccess,
-                   {}});
+                   {},
+                   std::move(session)});
     return kErrorSuccess;
   }
 
@@ -290,6 +293,7 @@ class LabRegistry final : public Registry {
     bool machineRoot = false;
     std::uint32_t access = kKeyAllAccess;
     std::string hive;  // upper-case name of the HKEY_USERS hive the key lies in, if any
+    std::shared_ptr<Lab::SessionHold> session;  // what keeps the connection's session
   };
 
   // The handle of a key opened below `parent` by the path `parts`.
@@ -297,7 +301,8 @@ class LabRegistry final : public Registry {
                        const std::vector<std::string>& parts, std::uint32_t access) {
     std::string hive = parent.hive;
     if (parent.usersRoot && !parts.empty()) hive = UpperName(parts.front());
-    return {parent.machine, std::move(key), false, false, EffectiveAccess(access), std::move(hive)};
+    return {parent.machine,          std::move(key),  false,         false,
+            EffectiveAccess(access), std::move(hive), parent.session};
   }
 
   bool HasOpenKeyIn(const LabMachine& machine, std::string_view hive) {
@@ -333,16 +338,16 @@ class LabRegistry final : public Registry {
       std::lock_guard lock(local.registryMutex());
       switch (key) {
         case kHKeyLocalMachine:
-          *handle = {&local, local.Hklm(), false, true, kKeyAllAccess, {}};
+          *handle = {&local, local.Hklm(), false, true, kKeyAllAccess, {}, nullptr};
           return kErrorSuccess;
         case kHKeyUsers:
-          *handle = {&local, local.Users(*lab_), true, true, kKeyAllAccess, {}};
+          *handle = {&local, local.Users(*lab_), true, true, kKeyAllAccess, {}, nullptr};
           return kErrorSuccess;
         case kHKeyCurrentUser: {
           const std::string sid = lab_->IdentityAccount().sid.ToString();
           auto hive = local.Users(*lab_)->FindSubKey(sid);
           if (!hive) return kErrorFileNotFound;
-          *handle = {&local, hive, false, false, kKeyAllAccess, UpperName(sid)};
+          *handle = {&local, hive, false, false, kKeyAllAccess, UpperName(sid), nullptr};
           return kErrorSuccess;
         }
         default:

@@ -40,13 +40,23 @@ TEST_F(AltCredentialConnectionTest, TheCredentialServesBeforeAnyRegistryConnecti
   EXPECT_TRUE(Admin("LOCKED01"));  // the session is the credential's: the identity is no admin
   DropAltCredentialConnection(platform_, "LOCKED01");
 
-  // Once such a session is there, no order helps: Windows refuses the other user.
+  // While a registry connection under the current user is open, Windows refuses the other user;
+  // a refused connection keeps nothing open, so the credential serves again after it.
   platform::HKey root = platform::kNoKey;
+  ASSERT_EQ(platform_.registry->ConnectRegistry("W2K01", platform::kHKeyLocalMachine, &root),
+            platform::kErrorSuccess);
+  EXPECT_FALSE(adminlib::AddNetworkConnection(platform_, "W2K01", "CORP\\mbrown", "winter", 0));
+  EXPECT_EQ(platform::GetThreadLastError(), platform::kErrorSessionCredentialConflict);
+  platform_.registry->CloseKey(root);
+  EXPECT_TRUE(adminlib::AddNetworkConnection(platform_, "W2K01", "CORP\\mbrown", "winter", 0));
+  DropAltCredentialConnection(platform_, "W2K01");
+
   ASSERT_EQ(platform_.registry->ConnectRegistry("LOCKED01", platform::kHKeyLocalMachine, &root),
             platform::kErrorAccessDenied);
-  EXPECT_FALSE(ConnectWithAltCredentials(platform_, "LOCKED01",
-                                         {"LOCKED01\\Administrator", "L0cal!"}, true));
-  EXPECT_EQ(platform::GetThreadLastError(), platform::kErrorSessionCredentialConflict);
+  EXPECT_TRUE(ConnectWithAltCredentials(platform_, "LOCKED01",
+                                        {"LOCKED01\\Administrator", "L0cal!"}, true));
+  EXPECT_TRUE(Admin("LOCKED01"));
+  DropAltCredentialConnection(platform_, "LOCKED01");
 }
 
 TEST_F(AltCredentialConnectionTest, FallsBackToANetworkConnectionWhenTheRegistryIsUnreachable) {

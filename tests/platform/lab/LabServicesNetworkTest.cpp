@@ -168,26 +168,46 @@ TEST_F(LabServicesNetworkTest, AStartedServiceIsPendingForItsStartDelay) {
   services->Close(manager);
 }
 
-TEST_F(LabServicesNetworkTest, ARegistryConnectionLeavesASessionThatBlocksOtherCredentials) {
-  const std::string password = "L0cal!";
-  const std::string user = "LOCKED01\\Administrator";
-  // Refused, but the connection reached the server and left a session under the identity.
-  HKey root = kNoKey;
-  ASSERT_EQ(registry->ConnectRegistry("LOCKED01", kHKeyLocalMachine, &root), kErrorAccessDenied);
-  EXPECT_EQ(network->AddConnection("\\\\LOCKED01", &password, user, 0),
-            kErrorSessionCredentialConflict);
-  // No connection of WNetAddConnection2's to cancel: the session stays.
-  EXPECT_EQ(network->CancelConnection("\\\\LOCKED01", 0, true), kErrorNotConnected);
-  EXPECT_EQ(network->AddConnection("\\\\LOCKED01", &password, user, 0),
-            kErrorSessionCredentialConflict);
-  // The same user may connect; a machine that was not reached keeps no session.
-  EXPECT_EQ(network->AddConnection("\\\\LOCKED01", nullptr, "", 0), kErrorSuccess);
-  EXPECT_EQ(registry->ConnectRegistry("OFFLINE01", kHKeyLocalMachine, &root), kErrorBadNetPath);
-  EXPECT_EQ(network->AddConnection("\\\\OFFLINE01", &password, user, 0), kErrorBadNetPath);
+TEST_F(LabServicesNetworkTest, ARegistryConnectionHoldsItsSessionUntilItsLastHandleCloses) {
+  const std::string mbrown = "winter", locked = "L0cal!";
+  const std::string user = "CORP\\mbrown", lockedAdmin = "LOCKED01\\Administrator";
+  // The connection's pipe rides on a session under the identity: while a handle of the
+  // connection is open, other credentials are refused and no cancel ends that session.
+  HKey root = kNoKey, key = kNoKey;
+  ASSERT_EQ(registry->ConnectRegistry("XP01", kHKeyLocalMachine, &root), kErrorSuccess);
+  ASSERT_EQ(registry->OpenKey(root, "SOFTWARE", kKeyRead, &key), kErrorSuccess);
+  EXPECT_EQ(network->AddConnection("\\\\XP01", &mbrown, user, 0), kErrorSessionCredentialConflict);
+  EXPECT_EQ(network->CancelConnection("\\\\XP01", 0, true), kErrorNotConnected);
+  registry->CloseKey(root);  // a key opened through the connection still holds it
+  EXPECT_EQ(network->AddConnection("\\\\XP01", &mbrown, user, 0), kErrorSessionCredentialConflict);
+  registry->CloseKey(key);
+  EXPECT_EQ(network->AddConnection("\\\\XP01", &mbrown, user, 0), kErrorSuccess);
+  EXPECT_EQ(network->CancelConnection("\\\\XP01", 0, true), kErrorSuccess);
 
-  // The other way round the credentials serve, and the registry connection uses their session.
-  const std::string mbrown = "winter";
-  ASSERT_EQ(network->AddConnection("\\\\W2K01", &mbrown, "CORP\\mbrown", 0), kErrorSuccess);
+  // A refused connection keeps no handle, so nothing holds its session; a machine that was not
+  // reached has none either.
+  ASSERT_EQ(registry->ConnectRegistry("LOCKED01", kHKeyLocalMachine, &root), kErrorAccessDenied);
+  EXPECT_EQ(registry->ConnectRegistry("OFFLINE01", kHKeyLocalMachine, &root), kErrorBadNetPath);
+  EXPECT_EQ(network->AddConnection("\\\\OFFLINE01", &locked, lockedAdmin, 0), kErrorBadNetPath);
+  ASSERT_EQ(network->AddConnection("\\\\LOCKED01", &locked, lockedAdmin, 0), kErrorSuccess);
+  // The registry connection rides on the logon's session; a forced cancel ends that session
+  // under the open handle, and the identity's own rights count again.
+  ASSERT_EQ(registry->ConnectRegistry("LOCKED01", kHKeyLocalMachine, &root), kErrorSuccess);
+  EXPECT_EQ(network->CancelConnection("\\\\LOCKED01", 0, true), kErrorSuccess);
+  EXPECT_EQ(registry->ConnectRegistry("LOCKED01", kHKeyLocalMachine, &key), kErrorAccessDenied);
+  ASSERT_EQ(network->AddConnection("\\\\LOCKED01", &mbrown, user, 0), kErrorSuccess);
+  registry->CloseKey(root);  // the old handle's end leaves the new session alone
+  EXPECT_EQ(network->AddConnection("\\\\LOCKED01", &locked, lockedAdmin, 0),
+            kErrorSessionCredentialConflict);
+  EXPECT_EQ(network->CancelConnection("\\\\LOCKED01", 0, true), kErrorSuccess);
+
+  // The same user may always log on beside the registry's session, which then is a connection
+  // of its own that a cancel ends.
+  ASSERT_EQ(registry->ConnectRegistry("W2K01", kHKeyLocalMachine, &root), kErrorSuccess);
+  EXPECT_EQ(network->AddConnection("\\\\W2K01", nullptr, "", 0), kErrorSuccess);
+  EXPECT_EQ(network->CancelConnection("\\\\W2K01", 0, true), kErrorSuccess);
+  registry->CloseKey(root);
+  EXPECT_EQ(network->AddConnection("\\\\W2K01", &mbrown, user, 0), kErrorSuccess);
   EXPECT_EQ(registry->ConnectRegistry("W2K01", kHKeyLocalMachine, &root), kErrorAccessDenied);
   EXPECT_EQ(network->CancelConnection("\\\\W2K01", 0, true), kErrorSuccess);
 }
