@@ -116,7 +116,16 @@ class LibraryStress : public NetworkLabFixture {
             ++hiveLoads_;
             std::this_thread::yield();
             --hiveHolders_;
-            Check(UnloadUserHive(platform_, "VISTA01", kMbrownSid), t, "unload of the hive");
+            // A worker refused the load looks whether the hive is there: while it holds that key
+            // open, the unload is refused (5), as on Windows. It is asked again.
+            bool unloaded = false;
+            for (int attempt = 0; !unloaded && attempt < 1000; ++attempt) {
+              unloaded = UnloadUserHive(platform_, "VISTA01", kMbrownSid);
+              if (unloaded || platform::GetThreadLastError() != platform::kErrorAccessDenied) break;
+              ++unloadRetries_;
+              std::this_thread::yield();
+            }
+            Check(unloaded, t, "unload of the hive");
           } else {
             ++hiveRefusals_;
           }
@@ -203,6 +212,7 @@ class LibraryStress : public NetworkLabFixture {
   std::atomic<int> hiveHolders_{0};
   std::atomic<int> hiveLoads_{0};
   std::atomic<int> hiveRefusals_{0};
+  std::atomic<int> unloadRetries_{0};
   std::atomic<int> lockedConnects_{0};
   std::atomic<int> lockedRetries_{0};
 };
@@ -233,6 +243,7 @@ TEST_F(LibraryStress, ThirtyWorkersGetConsistentAnswersFromOneLab) {
   EXPECT_EQ(hiveLoads_.load() + hiveRefusals_.load(), kThreads * kRounds);
   EXPECT_EQ(lockedConnects_.load(), kThreads * kRounds);
   RecordProperty("hiveRefusals", hiveRefusals_.load());
+  RecordProperty("unloadRetries", unloadRetries_.load());
   RecordProperty("lockedRetries", lockedRetries_.load());
 
   // Nothing is left behind: no key handle, no service handle, no mounted hive, no file.
