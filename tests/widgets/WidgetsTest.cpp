@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "app/run/ProcessThread.h"
@@ -213,6 +214,33 @@ class WidgetsTest : public QObject {
     // 6,000 reports, a handful of repaints.
     QVERIFY2(model.resetCount() <= took.elapsed() / TableModel::kBatchMs + 2,
              qPrintable(QString::number(model.resetCount())));
+  }
+
+  void ownerThreadWakesOncePerBatchAndLetsTheLoopTurn() {
+    QtOwnerThread owner;
+    int ran = 0;
+    // Reports posted while the owner thread is busy elsewhere: one wake-up takes them all.
+    std::thread poster([&owner, &ran] {
+      for (int i = 0; i < 500; ++i)
+        owner.Post([&ran] { ++ran; });
+    });
+    poster.join();
+    QCOMPARE(owner.wakeUps(), 1);
+    QTRY_COMPARE(ran, 500);
+    // A batch longer than a turn gives the event loop its turns between tasks.
+    int turns = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    connect(&tick, &QTimer::timeout, [&turns, &ran] { turns += ran < 540 ? 1 : 0; });
+    for (int i = 0; i < 40; ++i) {
+      owner.Post([&ran] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++ran;
+      });
+    }
+    tick.start();
+    QTRY_COMPARE(ran, 540);
+    QVERIFY2(turns >= 40 / QtOwnerThread::kTurnBudget.count(), qPrintable(QString::number(turns)));
   }
 
   void messageBoxTimesOutWithIgnore() {

@@ -64,6 +64,10 @@ class TimedApplication : public QApplication {
 
   bool recording = false;
   std::vector<Handled> slow;
+  /// Every outermost event since the last mark: how many, and their wall time together. A long
+  /// turn made of many short events names no handler, but shows here.
+  int events = 0;
+  qint64 eventsWall = 0;
 
   bool notify(QObject* receiver, QEvent* event) override {
     if (!recording || depth_ > 0) return QApplication::notify(receiver, event);
@@ -74,6 +78,8 @@ class TimedApplication : public QApplication {
     const bool result = QApplication::notify(receiver, event);
     --depth_;
     const qint64 wall = WallNs() - start;
+    ++events;
+    eventsWall += wall;
     if (wall >= kKeepNs) {
       // The receiver may be gone after its event (a deferred delete); name it only if not.
       std::string what = type == QEvent::DeferredDelete
@@ -150,6 +156,8 @@ int main(int argc, char** argv) {
     qint64 start = 0;
     qint64 wall = 0;
     qint64 cpu = 0;
+    int events = 0;
+    qint64 eventsWall = 0;
   };
   qint64 last = 0;
   qint64 lastCpu = 0;
@@ -159,7 +167,9 @@ int main(int argc, char** argv) {
   QObject::connect(&turn, &QTimer::timeout, [&] {
     const qint64 now = WallNs();
     const qint64 cpu = ThreadCpuNs();
-    gaps.push_back({last, now - last, cpu - lastCpu});
+    gaps.push_back({last, now - last, cpu - lastCpu, application.events, application.eventsWall});
+    application.events = 0;
+    application.eventsWall = 0;
     last = now;
     lastCpu = cpu;
   });
@@ -221,8 +231,9 @@ int main(int argc, char** argv) {
     std::printf("  %6.2f / %6.2f  %s\n", Ms(slow[i].cpu), Ms(slow[i].wall), slow[i].what.c_str());
   for (const Gap& gap : gaps) {
     if (gap.wall <= 16'000'000) continue;
-    std::printf("gap of %.2f ms (CPU %.2f ms) at %.3f s:\n", Ms(gap.wall), Ms(gap.cpu),
-                static_cast<double>(gap.start - started) / 1e9);
+    std::printf("gap of %.2f ms (CPU %.2f ms) at %.3f s, %d events taking %.2f ms:\n", Ms(gap.wall),
+                Ms(gap.cpu), static_cast<double>(gap.start - started) / 1e9, gap.events,
+                Ms(gap.eventsWall));
     for (const Handled& handled : application.slow) {
       if (handled.start >= gap.start && handled.start < gap.start + gap.wall)
         std::printf("    %6.2f / %6.2f  %s\n", Ms(handled.cpu), Ms(handled.wall),

@@ -30,6 +30,7 @@ SummaryStrip::SummaryStrip(QWidget* parent) : QWidget(parent) {
 }
 
 void SummaryStrip::SetCounts(std::vector<OutcomeCount> counts) {
+  if (counts == counts_) return;
   counts_ = std::move(counts);
   // A selected outcome that no machine has any more shows everything again.
   const bool keep = selected_ && std::any_of(counts_.begin(), counts_.end(), [this](const auto& c) {
@@ -50,41 +51,44 @@ void SummaryStrip::Select(std::optional<std::string> outcome) {
 }
 
 void SummaryStrip::Rebuild() {
-  // The buttons are made again only when the outcomes change; most refreshes change counts.
-  bool same = buttons_.size() == counts_.size();
-  for (std::size_t i = 0; same && i < counts_.size(); ++i)
-    same = buttons_[i]->property("outcome").toString().toStdString() == counts_[i].outcome;
-  if (!same) {
-    for (QPushButton* button : buttons_) {
-      layout_->removeWidget(button);
-      button->hide();
-      button->deleteLater();
-    }
-    buttons_.clear();
-    for (const OutcomeCount& count : counts_) {
-      auto* button = new QPushButton(this);
-      button->setCheckable(true);
-      button->setFlat(true);
-      button->setProperty("outcome", QString::fromStdString(count.outcome));
-      // Green for the successes, red for each failure.
-      button->setStyleSheet(count.failure ? QStringLiteral("color: #b01010; font-weight: bold;")
-                                          : QStringLiteral("color: #107010; font-weight: bold;"));
-      const std::string outcome = count.outcome;
-      connect(button, &QPushButton::clicked, this, [this, outcome] { Select(outcome); });
-      layout_->insertWidget(layout_->indexOf(all_), button);
-      buttons_.push_back(button);
-    }
+  // The buttons are kept and relabelled: counts change on every refresh during a run, and their
+  // order with them, so making buttons anew each time would cost the window a relayout.
+  while (buttons_.size() > counts_.size()) {
+    QPushButton* button = buttons_.back();
+    buttons_.pop_back();
+    layout_->removeWidget(button);
+    button->hide();
+    button->deleteLater();
   }
   QFont bold = font();
   bold.setBold(true);
+  while (buttons_.size() < counts_.size()) {
+    auto* button = new QPushButton(this);
+    button->setCheckable(true);
+    button->setFlat(true);
+    button->setFont(bold);
+    connect(button, &QPushButton::clicked, this,
+            [this, button] { Select(button->property("outcome").toString().toStdString()); });
+    layout_->insertWidget(layout_->indexOf(all_), button);
+    buttons_.push_back(button);
+  }
   const QFontMetrics metrics(bold);
   for (std::size_t i = 0; i < counts_.size(); ++i) {
-    buttons_[i]->setText(Caption(metrics, counts_[i]));
-    buttons_[i]->setToolTip(
-        QStringLiteral("%1: %2\nShow only these machines; click again to show all")
-            .arg(QString::fromStdString(counts_[i].outcome))
-            .arg(counts_[i].machines));
-    buttons_[i]->setChecked(selected_ == counts_[i].outcome);
+    QPushButton& button = *buttons_[i];
+    const OutcomeCount& count = counts_[i];
+    button.setProperty("outcome", QString::fromStdString(count.outcome));
+    button.setText(Caption(metrics, count));
+    button.setToolTip(QStringLiteral("%1: %2\nShow only these machines; click again to show all")
+                          .arg(QString::fromStdString(count.outcome))
+                          .arg(count.machines));
+    // Green for the successes, red for each failure.
+    const QColor color = count.failure ? QColor(0xb0, 0x10, 0x10) : QColor(0x10, 0x70, 0x10);
+    if (button.palette().color(QPalette::ButtonText) != color) {
+      QPalette palette = button.palette();
+      palette.setColor(QPalette::ButtonText, color);
+      button.setPalette(palette);
+    }
+    button.setChecked(selected_ == count.outcome);
   }
   all_->setChecked(!selected_);
   all_->setVisible(!counts_.empty());

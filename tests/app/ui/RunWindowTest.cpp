@@ -162,6 +162,19 @@ class RunWindowTest : public QObject {
     QCOMPARE(window.resultsPage()->tabs()->currentWidget(), window.resultsPage()->detailed());
     QCOMPARE(window.resultsPage()->multiTasking()->model()->items().size(), std::size_t{9});
     QVERIFY(window.resultsPage()->multiTasking()->processingLabel()->text().isEmpty());
+    // A machine that went well shows its worker's caption: the first three workers carry the
+    // first batch's, their replacements the other.
+    std::set<std::string> captions;
+    for (const ListItem& line : window.resultsPage()->multiTasking()->model()->items()) {
+      if (line.imageIndex != 0) continue;
+      const auto firstBatch = kNineMachines.begin() + 3;
+      const bool first =
+          std::find(kNineMachines.begin(), firstBatch, line.subItems[0]) != firstBatch;
+      QCOMPARE(line.subItems[1], std::string(first ? "Creating ShortCut - Finished"
+                                                   : "Creating Shortcut - Finished"));
+      captions.insert(line.subItems[1]);
+    }
+    QCOMPARE(captions.size(), std::size_t{2});
     QVERIFY(window.menus().settings->menuAction()->isEnabled());
     for (QToolBar* bar : treeBars)
       QVERIFY(bar->isEnabled());
