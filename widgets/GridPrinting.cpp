@@ -6,6 +6,18 @@
 #include <QTextDocument>
 
 namespace lw::widgets {
+namespace {
+
+PrintDialogsSeam& Seam() {
+  static PrintDialogsSeam seam;
+  return seam;
+}
+
+}  // namespace
+
+void SetPrintDialogsSeam(PrintDialogsSeam seam) {
+  Seam() = std::move(seam);
+}
 
 void PrintGrids(const PrintSections& sections, const QString& title, QPrinter& printer) {
   QTextDocument document;
@@ -15,6 +27,10 @@ void PrintGrids(const PrintSections& sections, const QString& title, QPrinter& p
 
 void PrintGridsWithDialog(QWidget* parent, const PrintSections& sections, const QString& title,
                           bool preview) {
+  if (Seam()) {
+    Seam()(sections, title, preview);
+    return;
+  }
   QPrinter printer;
   printer.setPageOrientation(QPageLayout::Landscape);
   printer.setPageSize(QPageSize(QPageSize::Letter));

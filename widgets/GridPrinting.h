@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,5 +23,10 @@ void PrintGrids(const PrintSections& sections, const QString& title, QPrinter& p
 /// letter pages.
 void PrintGridsWithDialog(QWidget* parent, const PrintSections& sections, const QString& title,
                           bool preview);
+
+/// Answers in place of the print and preview dialogs (tests); an empty one restores them.
+using PrintDialogsSeam =
+    std::function<void(const PrintSections& sections, const QString& title, bool preview)>;
+void SetPrintDialogsSeam(PrintDialogsSeam seam);
 
 }  // namespace lw::widgets

@@ -126,7 +126,9 @@ void TreePane::LoaderStatus(std::string_view text) {
 }
 
 void TreePane::TreeChanged() {
-  view_->TreeChanged();
+  // The rows reached the view as they changed; the counts and commands follow once a turn.
+  RefreshCount();
+  ScheduleCommands();
 }
 
 void TreePane::LoaderEnded(const discovery::TBaseDataSetThread& loader,

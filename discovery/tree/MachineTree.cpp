@@ -32,12 +32,22 @@ std::vector<NodeId> MachineTree::InDisplayOrder() const {
   return order;
 }
 
+void MachineTree::BeginReset() {
+  if (resets_++ == 0 && observer_) observer_->BeforeReset();
+}
+
+void MachineTree::EndReset() {
+  if (--resets_ == 0 && observer_) observer_->AfterReset();
+}
+
 void MachineTree::Clear() {
+  BeginReset();
   nodes_.clear();
   alive_.clear();
   free_.clear();
   roots_.clear();
   machineByRecord_.clear();
+  EndReset();
 }
 
 void MachineTree::Reserve(std::size_t nodes) {
@@ -64,9 +74,48 @@ NodeId MachineTree::Add(NodeId parent, std::string caption, std::string value, i
   node.image = image;
   node.recordId = recordId;
   node.parent = parent;
-  SiblingsOf(parent).push_back(id);
+  node.linked = parent == kNoNode || nodes_[parent].linked;
+  std::vector<NodeId>& siblings = SiblingsOf(parent);
+  const bool observed = Observed(parent);
+  if (observed) observer_->BeforeInsert(parent, siblings.size());
+  siblings.push_back(id);
+  if (observed) observer_->AfterInsert();
   if (IsMachineImage(image)) machineByRecord_[recordId] = id;
   return id;
+}
+
+NodeId MachineTree::AddDetached(std::string caption, std::string value, int image,
+                                std::int32_t recordId) {
+  // Added as a root, then taken out of the roots unseen.
+  ++resets_;
+  const NodeId id = Add(kNoNode, std::move(caption), std::move(value), image, recordId);
+  --resets_;
+  roots_.pop_back();
+  nodes_[id].linked = false;
+  return id;
+}
+
+void MachineTree::AttachSorted(NodeId parent, NodeId branch) {
+  std::vector<NodeId>& siblings = SiblingsOf(parent);
+  const auto at =
+      order_ == SortOrder::None
+          ? siblings.end()
+          : std::upper_bound(siblings.begin(), siblings.end(), branch,
+                             [this](NodeId left, NodeId right) { return Before(left, right); });
+  const auto row = static_cast<std::size_t>(at - siblings.begin());
+  nodes_[branch].parent = parent;
+  const bool linked = parent == kNoNode || nodes_[parent].linked;
+  std::vector<NodeId> pending{branch};
+  while (!pending.empty()) {
+    const NodeId id = pending.back();
+    pending.pop_back();
+    nodes_[id].linked = linked;
+    pending.insert(pending.end(), nodes_[id].children.begin(), nodes_[id].children.end());
+  }
+  const bool observed = Observed(parent);
+  if (observed) observer_->BeforeInsert(parent, row);
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(row), branch);
+  if (observed) observer_->AfterInsert();
 }
 
 void MachineTree::Release(NodeId id) {
@@ -88,9 +137,14 @@ void MachineTree::Release(NodeId id) {
 }
 
 void MachineTree::Remove(NodeId id) {
-  std::vector<NodeId>& siblings = SiblingsOf(nodes_[id].parent);
-  siblings.erase(std::find(siblings.begin(), siblings.end(), id));
+  const NodeId parent = nodes_[id].parent;
+  std::vector<NodeId>& siblings = SiblingsOf(parent);
+  const auto at = std::find(siblings.begin(), siblings.end(), id);
+  const bool observed = Observed(parent);
+  if (observed) observer_->BeforeRemove(parent, static_cast<std::size_t>(at - siblings.begin()));
+  siblings.erase(at);
   Release(id);
+  if (observed) observer_->AfterRemove();
 }
 
 void MachineTree::RemoveWithEmptyAncestors(NodeId id) {
@@ -123,28 +177,35 @@ void MachineTree::SetOrder(SortOrder order) {
 
 void MachineTree::Sort() {
   if (order_ == SortOrder::None) return;
+  BeginReset();
   SortChildren(kNoNode);
   for (NodeId id = 0; id < nodes_.size(); ++id) {
     if (alive_[id] && nodes_[id].children.size() > 1) SortChildren(id);
   }
+  EndReset();
+}
+
+bool MachineTree::Before(NodeId left, NodeId right) const {
+  const TreeNode& a = nodes_[left];
+  const TreeNode& b = nodes_[right];
+  // Under a machine the detail rows come first whichever way the captions sort.
+  const bool aGroup = a.image == kImageInstalledApps;
+  const bool bGroup = b.image == kImageInstalledApps;
+  if (aGroup != bGroup) return bGroup;
+  const int order = CompareCaptions(a.caption, b.caption);
+  if (order != 0) return order_ == SortOrder::Descending ? order > 0 : order < 0;
+  // Same caption (the same machine twice): the older record first, however the nodes came.
+  return a.recordId < b.recordId;
 }
 
 void MachineTree::SortChildren(NodeId parent) {
   if (order_ == SortOrder::None) return;
-  const bool descending = order_ == SortOrder::Descending;
+  const bool observed = Observed(parent);
+  if (observed) BeginReset();  // the rows move
   std::vector<NodeId>& siblings = SiblingsOf(parent);
-  std::stable_sort(siblings.begin(), siblings.end(), [&](NodeId left, NodeId right) {
-    const TreeNode& a = nodes_[left];
-    const TreeNode& b = nodes_[right];
-    // Under a machine the detail rows come first whichever way the captions sort.
-    const bool aGroup = a.image == kImageInstalledApps;
-    const bool bGroup = b.image == kImageInstalledApps;
-    if (aGroup != bGroup) return bGroup;
-    const int order = CompareCaptions(a.caption, b.caption);
-    if (order != 0) return descending ? order > 0 : order < 0;
-    // Same caption (the same machine twice): the older record first, however the nodes came.
-    return a.recordId < b.recordId;
-  });
+  std::stable_sort(siblings.begin(), siblings.end(),
+                   [this](NodeId left, NodeId right) { return Before(left, right); });
+  if (observed) EndReset();
 }
 
 }  // namespace lw::discovery

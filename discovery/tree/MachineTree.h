@@ -35,9 +35,24 @@ struct TreeNode {
   int image = kImageProvider;
   NodeId parent = kNoNode;
   std::vector<NodeId> children;
+  bool linked = true;  // reachable from the roots (false while a branch is built apart)
 };
 
 enum class SortOrder { None, Ascending, Descending };
+
+/// Told of every change of the tree's shape as it happens, so that a view can follow it row by
+/// row: an insertion or removal of one linked branch, or a reset around a change of everything.
+class TreeObserver {
+ public:
+  virtual ~TreeObserver() = default;
+  /// `row` among the children of `parent` (kNoNode: the roots), before and after the change.
+  virtual void BeforeInsert(NodeId parent, std::size_t row) = 0;
+  virtual void AfterInsert() = 0;
+  virtual void BeforeRemove(NodeId parent, std::size_t row) = 0;
+  virtual void AfterRemove() = 0;
+  virtual void BeforeReset() = 0;
+  virtual void AfterReset() = 0;
+};
 
 class MachineTree {
  public:
@@ -51,10 +66,17 @@ class MachineTree {
   std::size_t NodeCount() const { return nodes_.size() - free_.size(); }
   /// The machine node showing the record, or kNoNode.
   NodeId MachineNode(std::int32_t recordId) const;
+  /// The machine nodes by record ID.
+  const std::unordered_map<std::int32_t, NodeId>& MachineNodes() const { return machineByRecord_; }
   /// Every live node in display order (depth first).
   std::vector<NodeId> InDisplayOrder() const;
 
   // ---- Changing ----
+  /// The observer told of changes (null: none).
+  void SetObserver(TreeObserver* observer) { observer_ = observer; }
+  /// Brackets a change of the whole tree: the observer hears one reset instead of each row.
+  void BeginReset();
+  void EndReset();
   void Clear();
   /// Room for this many nodes in all, so a build does not move the nodes it has made.
   void Reserve(std::size_t nodes);
@@ -62,6 +84,11 @@ class MachineTree {
   /// their record ID. The new node takes its sorted place at the next Sort or SortChildren.
   NodeId Add(NodeId parent, std::string caption, std::string value, int image,
              std::int32_t recordId);
+  /// A node of a branch built apart from the tree (its children are added with Add), linked in
+  /// later with one insertion by AttachSorted.
+  NodeId AddDetached(std::string caption, std::string value, int image, std::int32_t recordId);
+  /// Links a branch built apart in as a child of `parent` (kNoNode: a root) at its sorted place.
+  void AttachSorted(NodeId parent, NodeId branch);
   /// Removes the node with everything below it.
   void Remove(NodeId id);
   /// Removes the node and then each ancestor left without children.
@@ -84,6 +111,10 @@ class MachineTree {
     return parent == kNoNode ? roots_ : nodes_[parent].children;
   }
   void Release(NodeId id);
+  bool Before(NodeId left, NodeId right) const;
+  bool Observed(NodeId parent) const {
+    return observer_ && resets_ == 0 && (parent == kNoNode || nodes_[parent].linked);
+  }
 
   std::vector<TreeNode> nodes_;
   std::vector<bool> alive_;
@@ -91,6 +122,8 @@ class MachineTree {
   std::vector<NodeId> roots_;
   std::unordered_map<std::int32_t, NodeId> machineByRecord_;
   SortOrder order_ = SortOrder::Ascending;
+  TreeObserver* observer_ = nullptr;
+  int resets_ = 0;
 };
 
 }  // namespace lw::discovery

@@ -4,7 +4,6 @@
 #include <bit>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "discovery/tree/InstalledApps.h"
 #include "tables/FieldValue.h"
@@ -47,9 +46,10 @@ const std::string& Text(const Value& value) {
 /// Places machine nodes, finding or creating their provider and domain nodes.
 class Placer {
  public:
-  /// `trackChanges`: remember which sibling lists changed, for SortTouched.
-  Placer(const MachineTable& table, MachineTree& tree, bool trackChanges)
-      : table_(table), tree_(tree), trackChanges_(trackChanges) {
+  /// `sorted`: each node goes straight to its sorted place, a machine with its detail rows in one
+  /// insertion (a tree brought up to date); otherwise nodes are appended and the caller sorts.
+  Placer(const MachineTable& table, MachineTree& tree, bool sorted)
+      : table_(table), tree_(tree), sorted_(sorted) {
     for (const NodeId provider : tree.Roots()) {
       providers_.emplace(tree.Node(provider).caption, provider);
       NodesByName& domains = domains_[provider];
@@ -65,27 +65,29 @@ class Placer {
     const std::string& provider = Text(values[kFieldProviderName]);
     const std::string& domain = Text(values[kFieldDomainName]);
     auto providerAt = providers_.find(std::string_view(provider));
-    if (providerAt == providers_.end()) {
+    if (providerAt == providers_.end())
       providerAt =
-          providers_.emplace(provider, tree_.Add(kNoNode, provider, {}, kImageProvider, id)).first;
-      Touch(kNoNode);
-    }
+          providers_.emplace(provider, AddNode(kNoNode, provider, {}, kImageProvider, id)).first;
     NodesByName& domains = domains_[providerAt->second];
     auto domainAt = domains.find(std::string_view(domain));
-    if (domainAt == domains.end()) {
+    if (domainAt == domains.end())
       domainAt =
-          domains.emplace(domain, tree_.Add(providerAt->second, domain, {}, kImageDomain, id))
-              .first;
-      Touch(providerAt->second);
-    }
+          domains.emplace(domain, AddNode(providerAt->second, domain, {}, kImageDomain, id)).first;
     const auto* flagValue = std::get_if<std::int64_t>(&values[kFieldDataContentFlag]);
     const std::uint32_t flags = flagValue ? static_cast<std::uint32_t>(*flagValue) : 0;
+    std::string value =
+        (flags & kContentDescription) ? Text(values[kFieldDescription]) : std::string();
+    const int image = (flags & kContentDisconnected) ? kImageRedMachine : kImageMachine;
+    if (!sorted_) {
+      const NodeId machine =
+          tree_.Add(domainAt->second, Text(values[kFieldMachineName]), std::move(value), image, id);
+      AddDetailRows(machine, values, id, flags);
+      return machine;
+    }
     const NodeId machine =
-        tree_.Add(domainAt->second, Text(values[kFieldMachineName]),
-                  (flags & kContentDescription) ? Text(values[kFieldDescription]) : std::string(),
-                  (flags & kContentDisconnected) ? kImageRedMachine : kImageMachine, id);
-    Touch(domainAt->second);
+        tree_.AddDetached(Text(values[kFieldMachineName]), std::move(value), image, id);
     AddDetailRows(machine, values, id, flags);
+    tree_.AttachSorted(domainAt->second, machine);
     return machine;
   }
 
@@ -98,16 +100,13 @@ class Placer {
       std::erase_if(domains, [&](const auto& entry) { return !tree_.IsAlive(entry.second); });
   }
 
-  /// Sorts every list of siblings that changed.
-  void SortTouched() {
-    for (const NodeId parent : touched_) {
-      if (parent == kNoNode || tree_.IsAlive(parent)) tree_.SortChildren(parent);
-    }
-  }
-
  private:
-  void Touch(NodeId parent) {
-    if (trackChanges_) touched_.insert(parent);
+  NodeId AddNode(NodeId parent, const std::string& caption, std::string value, int image,
+                 std::int32_t id) {
+    if (!sorted_) return tree_.Add(parent, caption, std::move(value), image, id);
+    const NodeId node = tree_.AddDetached(caption, std::move(value), image, id);
+    tree_.AttachSorted(parent, node);
+    return node;
   }
 
   std::string FieldText(const std::vector<Value>& values, std::size_t field) const {
@@ -137,18 +136,17 @@ class Placer {
         tree_.ReserveChildren(group, apps.size());
         for (std::string& app : apps)
           tree_.Add(group, std::move(app), {}, kImageDetail, id);
-        Touch(group);
+        if (sorted_) tree_.SortChildren(group);
       }
     }
-    Touch(machine);
+    if (sorted_) tree_.SortChildren(machine);
   }
 
   const MachineTable& table_;
   MachineTree& tree_;
-  const bool trackChanges_;
+  const bool sorted_;
   NodesByName providers_;
   std::unordered_map<NodeId, NodesByName> domains_;  // by provider node
-  std::unordered_set<NodeId> touched_;
 };
 
 /// At most how many nodes the tree of the table has: a provider, a domain, the machine, its
@@ -165,10 +163,23 @@ std::size_t NodesNeeded(const MachineTable& table) {
   return nodes;
 }
 
-}  // namespace
+/// Past this many machine nodes whose records are gone (a scan emptied the table), rebuilding
+/// the tree costs less than taking the nodes out one by one.
+constexpr std::size_t kRemovalsWorthARebuild = 64;
 
-void BuildTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter) {
-  const auto guard = table.Guard();
+std::size_t MachinesWithoutRecord(const MachineTable& table, const MachineTree& tree) {
+  std::size_t gone = 0;
+  for (const auto& [id, node] : tree.MachineNodes())
+    gone += table.RowOf(id) ? 0 : 1;
+  return gone;
+}
+
+/// UpdateTree's placement with the table's lock held.
+void UpdateLocked(const MachineTable& table, MachineTree& tree, const FilterConditions& filter,
+                  std::span<const std::int32_t> ids);
+
+/// BuildTree with the table's lock held, inside the tree's reset.
+void Build(const MachineTable& table, MachineTree& tree, const FilterConditions& filter) {
   const MachineFilter accepts(table.Table(), filter);
   tree.Clear();
   tree.Reserve(NodesNeeded(table));
@@ -180,9 +191,37 @@ void BuildTree(MachineTable& table, MachineTree& tree, const FilterConditions& f
   tree.Sort();
 }
 
+}  // namespace
+
+void BuildTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter) {
+  // The reset ends after the lock is released: whoever hears of it may read the table.
+  tree.BeginReset();
+  {
+    const auto guard = table.Guard();
+    Build(table, tree, filter);
+  }
+  tree.EndReset();
+}
+
 void UpdateTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter,
                 std::span<const std::int32_t> ids) {
-  const auto guard = table.Guard();
+  {
+    const auto guard = table.Guard();
+    const bool removes = std::any_of(ids.begin(), ids.end(), [&](std::int32_t id) {
+      return !table.RowOf(id) && tree.MachineNode(id) != kNoNode;
+    });
+    if (!removes || MachinesWithoutRecord(table, tree) <= kRemovalsWorthARebuild) {
+      UpdateLocked(table, tree, filter, ids);
+      return;
+    }
+  }
+  BuildTree(table, tree, filter);
+}
+
+namespace {
+
+void UpdateLocked(const MachineTable& table, MachineTree& tree, const FilterConditions& filter,
+                  std::span<const std::int32_t> ids) {
   const MachineFilter accepts(table.Table(), filter);
   Placer placer(table, tree, true);
   for (const std::int32_t id : ids) {
@@ -194,7 +233,8 @@ void UpdateTree(MachineTable& table, MachineTree& tree, const FilterConditions& 
     const std::optional<std::size_t> row = table.RowOf(id);
     if (row && accepts.Accepts(table.Table(), *row)) placer.Place(*row);
   }
-  placer.SortTouched();
 }
+
+}  // namespace
 
 }  // namespace lw::discovery

@@ -17,8 +17,10 @@ namespace lw::discovery {
 void BuildTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter);
 
 /// Brings the tree up to date for a batch of records placed, changed or deleted (what a loader
-/// posts): each record's machine node is replaced by a new one (placed like a rebuild would place
-/// it, filter applied), or removed with any ancestor it leaves empty when the record is gone.
+/// posts): each record's machine node is replaced by a new one at its sorted place (placed like a
+/// rebuild would place it, filter applied), or removed with any ancestor it leaves empty when the
+/// record is gone. When many machine nodes have lost their records (a scan emptied the table),
+/// the tree is rebuilt instead, which gives the same tree for less.
 void UpdateTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter,
                 std::span<const std::int32_t> ids);
 

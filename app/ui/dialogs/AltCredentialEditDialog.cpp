@@ -7,6 +7,7 @@
 #include "adminlib/MessageDialogs.h"
 #include "app/ui/PageHeader.h"
 #include "engine/credentials/AltCredentials.h"
+#include "widgets/OkCancelButtons.h"
 
 namespace lw::app::ui {
 
@@ -41,15 +42,12 @@ AltCredentialEditDialog::AltCredentialEditDialog(tables::Table& tbAltCredentials
   form->addRow(QStringLiteral("* Password"), password_);
   form->addRow(QStringLiteral("Description"), description_);
   layout->addLayout(form);
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(12, 0, 12, 0);
-  buttons->addStretch();
-  ok_ = new QPushButton(QStringLiteral("&OK"), this);
-  ok_->setDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
-  layout->addLayout(buttons);
+  const widgets::OkCancelButtons buttons =
+      widgets::MakeOkCancelButtons(*this, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
+  ok_ = buttons.ok;
+  cancel_ = buttons.cancel;
+  buttons.box->setContentsMargins(12, 0, 12, 0);
+  layout->addWidget(buttons.box);
 
   // Domains are kept in upper case, as typed.
   connect(domain_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -63,8 +61,7 @@ AltCredentialEditDialog::AltCredentialEditDialog(tables::Table& tbAltCredentials
     connect(required, &QLineEdit::textChanged, this,
             [this] { ok_->setEnabled(engine::AltCredentialOkEnabled(Input())); });
   }
-  connect(ok_, &QPushButton::clicked, this, &AltCredentialEditDialog::Ok);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons.box, &QDialogButtonBox::accepted, this, &AltCredentialEditDialog::Ok);
   setMinimumWidth(380);
 }
 

@@ -9,6 +9,7 @@
 #include "app/ui/PageHeader.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
+#include "widgets/OkCancelButtons.h"
 
 namespace lw::app::ui {
 namespace {
@@ -109,15 +110,12 @@ AltCredentialsDialog::AltCredentialsDialog(platform::Platform& platform,
   connect(grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { popup_->popup(grid_->viewport()->mapToGlobal(at)); });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(8, 0, 8, 0);
-  buttons->addStretch();
-  ok_ = new QPushButton(QStringLiteral("&OK"), this);
-  ok_->setDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
-  layout->addLayout(buttons);
+  const widgets::OkCancelButtons buttons =
+      widgets::MakeOkCancelButtons(*this, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
+  ok_ = buttons.ok;
+  cancel_ = buttons.cancel;
+  buttons.box->setContentsMargins(8, 0, 8, 0);
+  layout->addWidget(buttons.box);
   editor_ = new AltCredentialEditDialog(table_, this);
 
   for (auto [action, command] : {std::pair{add_, &AltCredentialsDialog::AddRow},
@@ -138,8 +136,7 @@ AltCredentialsDialog::AltCredentialsDialog(platform::Platform& platform,
             if (current.isValid() && static_cast<std::size_t>(current.row()) < table_.RecordCount())
               table_.MoveTo(static_cast<std::size_t>(current.row()));
           });
-  connect(ok_, &QPushButton::clicked, this, &AltCredentialsDialog::accept);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons.box, &QDialogButtonBox::accepted, this, &AltCredentialsDialog::accept);
   resize(600, 340);
 }
 

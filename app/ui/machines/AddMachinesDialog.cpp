@@ -8,6 +8,7 @@
 #include "adminlib/MessageDialogs.h"
 #include "app/ui/PageHeader.h"
 #include "discovery/ranges/ManualEntry.h"
+#include "widgets/OkCancelButtons.h"
 
 namespace lw::app::ui {
 
@@ -29,17 +30,11 @@ AddMachinesDialog::AddMachinesDialog(const MachineToolsContext& context, QWidget
   names_->installEventFilter(this);
   body->addWidget(names_, 1);
   layout->addLayout(body, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(12, 0, 12, 0);
-  buttons->addStretch();
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  ok_->setDefault(false);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(ok_, &QPushButton::clicked, this, &AddMachinesDialog::Ok);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  const widgets::OkCancelButtons buttons = widgets::MakeOkCancelButtons(*this);
+  ok_ = buttons.ok;
+  buttons.box->setContentsMargins(12, 0, 12, 0);
+  layout->addWidget(buttons.box);
+  connect(buttons.box, &QDialogButtonBox::accepted, this, &AddMachinesDialog::Ok);
   connect(boxes_, &ProviderDomainBoxes::changed, this, &AddMachinesDialog::UpdateOk);
   connect(names_, &QPlainTextEdit::textChanged, this, &AddMachinesDialog::UpdateOk);
   resize(380, 360);

@@ -7,6 +7,7 @@
 
 #include "adminlib/MessageDialogs.h"
 #include "discovery/tools/BasicDataEdit.h"
+#include "widgets/OkCancelButtons.h"
 
 namespace lw::app::ui {
 
@@ -38,20 +39,15 @@ EditBasicDataDialog::EditBasicDataDialog(const MachineToolsContext& context, std
   apps_->setEnabled(stored.editable.back());
   pages->addTab(apps_, QStringLiteral("&Installed Applications"));
   layout->addWidget(pages);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const widgets::OkCancelButtons buttons = widgets::MakeOkCancelButtons(*this);
+  ok_ = buttons.ok;
+  layout->addWidget(buttons.box);
   // OK is offered once something was edited.
   ok_->setEnabled(false);
   for (QLineEdit* editor : editors_)
     connect(editor, &QLineEdit::textEdited, this, [this] { ok_->setEnabled(true); });
   connect(apps_, &QPlainTextEdit::textChanged, this, [this] { ok_->setEnabled(true); });
-  connect(ok_, &QPushButton::clicked, this, &EditBasicDataDialog::Ok);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons.box, &QDialogButtonBox::accepted, this, &EditBasicDataDialog::Ok);
   resize(440, 520);
 }
 

@@ -1,4 +1,5 @@
 #include "app/ui/machines/UserPasswordDialog.h"
+#include "widgets/OkCancelButtons.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -19,21 +20,16 @@ UserPasswordDialog::UserPasswordDialog(QWidget* parent) : QDialog(parent) {
   form->addRow(QStringLiteral("&User Name"), user_);
   form->addRow(QStringLiteral("&Password"), password_);
   layout->addLayout(form);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  ok_ = new QPushButton(QStringLiteral("&OK"), this);
-  ok_->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const widgets::OkCancelButtons buttons =
+      widgets::MakeOkCancelButtons(*this, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
+  ok_ = buttons.ok;
+  layout->addWidget(buttons.box);
   const auto update = [this] {
     ok_->setEnabled(!user_->text().trimmed().isEmpty() && !password_->text().trimmed().isEmpty());
   };
   connect(user_, &QLineEdit::textChanged, this, update);
   connect(password_, &QLineEdit::textChanged, this, update);
-  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons.box, &QDialogButtonBox::accepted, this, &QDialog::accept);
   update();
   setMinimumWidth(300);
 }

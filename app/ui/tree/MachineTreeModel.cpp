@@ -78,7 +78,11 @@ QIcon AppsIcon() {
 
 MachineTreeModel::MachineTreeModel(discovery::MachineTree& tree, QObject* parent)
     : QAbstractItemModel(parent), tree_(tree) {
-  IndexRows();
+  tree_.SetObserver(this);
+}
+
+MachineTreeModel::~MachineTreeModel() {
+  tree_.SetObserver(nullptr);
 }
 
 QIcon MachineTreeModel::IconOf(int image) {
@@ -100,28 +104,52 @@ QIcon MachineTreeModel::IconOf(int image) {
 
 void MachineTreeModel::BeginChange() {
   beginResetModel();
+  changing_ = true;
 }
 
 void MachineTreeModel::EndChange() {
-  IndexRows();
+  changing_ = false;
+  Reset();
+}
+
+void MachineTreeModel::Reset() {
+  rows_.clear();
   endResetModel();
   ++resets_;
   emit changed();
 }
 
-void MachineTreeModel::IndexRows() {
-  const std::vector<NodeId> nodes = tree_.InDisplayOrder();
-  NodeId top = 0;
-  for (const NodeId node : nodes)
-    top = std::max(top, node);
-  rows_.assign(nodes.empty() ? 0 : top + 1, -1);
-  const auto number = [this](std::span<const NodeId> siblings) {
-    for (std::size_t row = 0; row < siblings.size(); ++row)
-      rows_[siblings[row]] = static_cast<int>(row);
-  };
-  number(tree_.Roots());
-  for (const NodeId node : nodes)
-    number(tree_.Children(node));
+void MachineTreeModel::BeforeInsert(NodeId parent, std::size_t row) {
+  if (changing_) return;
+  beginInsertRows(IndexOf(parent), static_cast<int>(row), static_cast<int>(row));
+}
+
+void MachineTreeModel::AfterInsert() {
+  if (!changing_) endInsertRows();
+}
+
+void MachineTreeModel::BeforeRemove(NodeId parent, std::size_t row) {
+  if (changing_) return;
+  removing_ = true;
+  beginRemoveRows(IndexOf(parent), static_cast<int>(row), static_cast<int>(row));
+}
+
+void MachineTreeModel::AfterRemove() {
+  if (changing_) return;
+  endRemoveRows();
+  removing_ = false;
+}
+
+void MachineTreeModel::BeforeReset() {
+  if (changing_) return;
+  treeResetting_ = true;
+  beginResetModel();
+}
+
+void MachineTreeModel::AfterReset() {
+  if (!treeResetting_) return;
+  treeResetting_ = false;
+  Reset();
 }
 
 std::span<const NodeId> MachineTreeModel::SiblingsOf(NodeId parent) const {
@@ -130,14 +158,23 @@ std::span<const NodeId> MachineTreeModel::SiblingsOf(NodeId parent) const {
 
 int MachineTreeModel::RowOf(NodeId node) const {
   const std::span<const NodeId> siblings = SiblingsOf(tree_.Node(node).parent);
-  if (node < rows_.size()) {
+  const auto cached = [&]() -> int {
+    if (node >= rows_.size()) return -1;
     const int row = rows_[node];
-    if (row >= 0 && static_cast<std::size_t>(row) < siblings.size() &&
-        siblings[static_cast<std::size_t>(row)] == node)
-      return row;
-  }
-  const auto found = std::find(siblings.begin(), siblings.end(), node);
-  return found == siblings.end() ? -1 : static_cast<int>(found - siblings.begin());
+    return row >= 0 && static_cast<std::size_t>(row) < siblings.size() &&
+                   siblings[static_cast<std::size_t>(row)] == node
+               ? row
+               : -1;
+  };
+  if (const int row = cached(); row >= 0) return row;
+  // Stale after an insertion or removal among these siblings: number them all again.
+  NodeId top = 0;
+  for (const NodeId sibling : siblings)
+    top = std::max(top, sibling);
+  if (top >= rows_.size()) rows_.resize(std::max<std::size_t>(top + 1, rows_.size() * 2), -1);
+  for (std::size_t row = 0; row < siblings.size(); ++row)
+    rows_[siblings[row]] = static_cast<int>(row);
+  return cached();
 }
 
 NodeId MachineTreeModel::NodeOf(const QModelIndex& index) const {

@@ -12,15 +12,16 @@ namespace lw::app::ui {
 inline constexpr const char* kMachineTreeMimeType = "application/x-linkwright-machine-tree";
 
 /// Adapts the discovery tree to a Qt tree view: two columns, Caption and Value, an icon per node
-/// kind. The tree is the data; it is changed on the owner thread only, between BeginChange and
-/// EndChange (one reset per change, however many nodes moved). Every index carries its node's
-/// ID, and every lookup checks that the node is still alive, so a view that asks between a
-/// change and its reset gets nothing rather than another node.
-class MachineTreeModel : public QAbstractItemModel {
+/// kind. The tree is the data; it is changed on the owner thread only. A change it makes on its
+/// own (a loader's batch) reaches the view row by row, a rebuild as one reset; a command's change
+/// runs between BeginChange and EndChange (one reset, however many nodes moved). Every index
+/// carries its node's ID, and every lookup checks that the node is still alive.
+class MachineTreeModel : public QAbstractItemModel, private discovery::TreeObserver {
   Q_OBJECT
 
  public:
   MachineTreeModel(discovery::MachineTree& tree, QObject* parent = nullptr);
+  ~MachineTreeModel() override;
 
   discovery::MachineTree& tree() const { return tree_; }
   discovery::NodeId NodeOf(const QModelIndex& index) const;
@@ -30,6 +31,8 @@ class MachineTreeModel : public QAbstractItemModel {
   void BeginChange();
   void EndChange();
   int resetCount() const { return resets_; }
+  /// True while rows are being removed (a selection lost then is not the user's doing).
+  bool removingRows() const { return removing_; }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -50,13 +53,26 @@ class MachineTreeModel : public QAbstractItemModel {
   void changed();
 
  private:
+  // TreeObserver
+  void BeforeInsert(discovery::NodeId parent, std::size_t row) override;
+  void AfterInsert() override;
+  void BeforeRemove(discovery::NodeId parent, std::size_t row) override;
+  void AfterRemove() override;
+  void BeforeReset() override;
+  void AfterReset() override;
+
   std::span<const discovery::NodeId> SiblingsOf(discovery::NodeId parent) const;
   int RowOf(discovery::NodeId node) const;
-  void IndexRows();
+  void Reset();
 
   discovery::MachineTree& tree_;
-  std::vector<int> rows_;  // each node's row among its siblings, as of the last reset
+  // Each node's row among its siblings, renumbered one list of siblings at a time when found
+  // stale.
+  mutable std::vector<int> rows_;
   int resets_ = 0;
+  bool changing_ = false;  // between BeginChange and EndChange: the tree's own reports wait
+  bool treeResetting_ = false;
+  bool removing_ = false;
 };
 
 }  // namespace lw::app::ui

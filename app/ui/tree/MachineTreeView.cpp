@@ -27,7 +27,11 @@ MachineTreeView::MachineTreeView(MachineTreeModel& model, QWidget* parent)
   header()->setSectionsClickable(true);
   header()->setSortIndicatorShown(true);
   header()->setSortIndicator(0, Qt::AscendingOrder);
+  connect(&model_, &QAbstractItemModel::modelReset, this, &MachineTreeView::RestoreState);
+  connect(&model_, &QAbstractItemModel::rowsInserted, this, &MachineTreeView::RowsArrived);
+  connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, &MachineTreeView::RowsLeaving);
   connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    if (allExpanded_) return;  // every node is open: nothing to remember one by one
     const NodeKey key = KeyOf(model_.NodeOf(index));
     if (std::find(expanded_.begin(), expanded_.end(), key) == expanded_.end())
       expanded_.push_back(key);
@@ -79,6 +83,8 @@ void MachineTreeView::selectionChanged(const QItemSelection& selected,
     const NodeId node = static_cast<NodeId>(index.internalId());
     order_.erase(std::remove(order_.begin(), order_.end(), node), order_.end());
   }
+  // A node removed by the tree (a machine replaced by a refresh) stays remembered as selected.
+  if (model_.removingRows()) return;
   QItemSelection refused;
   const discovery::MachineTree& tree = model_.tree();
   for (const QModelIndex& index : selected.indexes()) {
@@ -199,6 +205,59 @@ void MachineTreeView::RestoreState() {
   order_ = nodes;
   restoring_ = false;
   emit selectionEdited();
+}
+
+bool MachineTreeView::IsWithin(NodeId node, NodeId branch) const {
+  for (NodeId at = node; at != kNoNode; at = model_.tree().Node(at).parent)
+    if (at == branch) return true;
+  return false;
+}
+
+void MachineTreeView::RowsArrived(const QModelIndex& parent, int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex index = model_.index(row, 0, parent);
+    const NodeId node = model_.NodeOf(index);
+    if (node == kNoNode) continue;
+    if (allExpanded_) {
+      if (!model_.tree().Children(node).empty()) expandRecursively(index);
+    } else {
+      for (const NodeKey& key : expanded_) {
+        const NodeId open = Find(key);
+        if (open != kNoNode && IsWithin(open, node)) setExpanded(model_.IndexOf(open), true);
+      }
+    }
+    QItemSelection again;
+    std::vector<NodeId> nodes;
+    for (const NodeKey& key : selectedKeys_) {
+      const NodeId chosen = Find(key);
+      if (chosen == kNoNode || !IsWithin(chosen, node) ||
+          std::find(order_.begin(), order_.end(), chosen) != order_.end())
+        continue;
+      const QModelIndex at = model_.IndexOf(chosen);
+      again.select(at, at.siblingAtColumn(1));
+      nodes.push_back(chosen);
+    }
+    if (nodes.empty()) continue;
+    restoring_ = true;
+    selectionModel()->select(again, QItemSelectionModel::Select);
+    restoring_ = false;
+    // In the order the user chose them.
+    order_.clear();
+    for (const NodeKey& key : selectedKeys_) {
+      const NodeId chosen = Find(key);
+      if (chosen != kNoNode && selectionModel()->isSelected(model_.IndexOf(chosen)))
+        order_.push_back(chosen);
+    }
+    emit selectionEdited();
+  }
+}
+
+void MachineTreeView::RowsLeaving(const QModelIndex& parent, int first, int last) {
+  // Their IDs may soon name other nodes.
+  for (int row = first; row <= last; ++row) {
+    const NodeId branch = model_.NodeOf(model_.index(row, 0, parent));
+    std::erase_if(order_, [&](NodeId node) { return IsWithin(node, branch); });
+  }
 }
 
 void MachineTreeView::startDrag(Qt::DropActions supportedActions) {

@@ -12,7 +12,8 @@ namespace lw::app::ui {
 /// The machine tree's view: whole-row extended selection under the tree's selection rule (one
 /// provider, or domains only, or machines only), the selection kept in the order it was made,
 /// sorting by the Caption column only, and drags of the selection. Expansion and selection
-/// outlive the model's resets (a loader's batches, a rebuild).
+/// outlive the model's resets (a rebuild) and a machine's node being replaced (a refresh); under
+/// Expand All each new node opens as it comes.
 class MachineTreeView : public QTreeView {
   Q_OBJECT
 
@@ -34,12 +35,6 @@ class MachineTreeView : public QTreeView {
     model_.BeginChange();
     change();
     model_.EndChange();
-    RestoreState();
-  }
-  /// After a change someone else made to the tree (a loader's batch, a rebuild): resets the model
-  /// and expands and selects again what was expanded and selected.
-  void TreeChanged() {
-    ChangeTree([] {});
   }
 
  signals:
@@ -62,7 +57,13 @@ class MachineTreeView : public QTreeView {
   };
   NodeKey KeyOf(discovery::NodeId node) const;
   discovery::NodeId Find(const NodeKey& key) const;
+  /// After a reset: expands and selects again what was expanded and selected.
   void RestoreState();
+  /// New rows: opened under Expand All, or opened and selected again when they replace nodes
+  /// that were.
+  void RowsArrived(const QModelIndex& parent, int first, int last);
+  void RowsLeaving(const QModelIndex& parent, int first, int last);
+  bool IsWithin(discovery::NodeId node, discovery::NodeId branch) const;
 
   // Kept as keys while the user works, since node IDs do not survive a change of the tree.
   std::vector<NodeKey> expanded_;

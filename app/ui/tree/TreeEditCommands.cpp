@@ -4,6 +4,7 @@
 
 #include "adminlib/MessageDialogs.h"
 #include "app/ui/TreePane.h"
+#include "app/ui/tree/TreePrinting.h"
 #include "discovery/tree/TreeCommands.h"
 #include "widgets/InputBoxes.h"
 
@@ -66,6 +67,8 @@ void ConnectTreeEditCommands(TreePane& pane) {
   actions.Handle(TreeCommand::Clear, [&pane] { Clear(pane); });
   actions.Handle(TreeCommand::ExpandAll, [&pane] { pane.view()->ExpandAll(); });
   actions.Handle(TreeCommand::CollapseAll, [&pane] { pane.view()->CollapseAll(); });
+  actions.Handle(TreeCommand::Print, [&pane] { PrintTree(pane, false); });
+  actions.Handle(TreeCommand::Preview, [&pane] { PrintTree(pane, true); });
 }
 
 }  // namespace lw::app::ui

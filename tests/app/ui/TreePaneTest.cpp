@@ -1,7 +1,13 @@
+#include <QPrinter>
 #include <QTest>
+#include <QTimer>
+#include <cmath>
 
 #include "app/cli/ScanCommand.h"
 #include "app/ui/StatusBars.h"
+#include "app/ui/machines/FetchFromDateDialog.h"
+#include "app/ui/machines/FetchedMachinesWindow.h"
+#include "app/ui/machines/MachineToolCommands.h"
 #include "app/ui/tree/FilterPage.h"
 #include "app/ui/tree/OptionsPage.h"
 #include "discovery/loaders/LocalClock.h"
@@ -9,6 +15,7 @@
 #include "discovery/tree/TreeText.h"
 #include "tables/DateTime.h"
 #include "tests/app/ui/WindowFixture.h"
+#include "widgets/GridPrinting.h"
 
 namespace lw::app::ui::test {
 namespace {
@@ -21,17 +28,31 @@ constexpr const char* kSteadyDetails =
     "OSType,BIOSSerialNumber,MonitorType,PhysicalMemory,ComputerSystemProductName,Processor,"
     "CurrentUsers,InstalledApps,UseWMI";
 
+// Generous: a slow machine or a sanitizer makes every lab step slow.
+constexpr int kWaitMs = 120000;
+
+/// Waits until the window has heard the end of its loader.
+bool LoaderEnded(MainWindow& window) {
+  return QTest::qWaitFor([&] { return !window.loaderRunning(); }, kWaitMs);
+}
+
+/// Waits for a command to be offered (its state follows on a later turn of the event loop), then
+/// runs it; false when it never was.
+bool Run(QAction* command) {
+  if (!QTest::qWaitFor([command] { return command->isEnabled(); }, kWaitMs)) return false;
+  command->trigger();
+  return true;
+}
+
 /// Opens the window and scans the whole network from the "&Scan Network" menu with the steady
-/// details; answers once the scan has ended.
+/// details; answers once the window has heard the scan's end.
 MainWindow& OpenScanned(WindowFixture& fixture) {
   MainWindow& window = fixture.Open();
   TreePane* pane = window.treePane();
   pane->detailOptions() =
       discovery::DetailOptions::FromMask(cli::ParseDetailOptionList(kSteadyDetails));
   QAction* scan = pane->actions().action(TreeCommand::RefreshAll);
-  if (pane->actions().scanMenu()->actions().contains(scan)) scan->trigger();
-  for (int i = 0; i < 3000 && pane->IsThreadRunning(); ++i)
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  if (pane->actions().scanMenu()->actions().contains(scan) && Run(scan)) LoaderEnded(window);
   return window;
 }
 
@@ -40,6 +61,17 @@ discovery::NodeId FindNode(TreePane& pane, const std::string& caption, int image
     if (pane.tree().Node(node).caption == caption && pane.tree().Node(node).image == image)
       return node;
   return discovery::kNoNode;
+}
+
+/// The machine names a Fetched Machines window lists.
+std::vector<std::string> FetchedNames(MainWindow& window) {
+  std::vector<std::string> names;
+  FetchedMachinesWindow* fetched = window.machineTools().fetchedWindow();
+  if (!fetched) return names;
+  tables::Table& list = fetched->list();
+  for (std::size_t row = 0; row < list.RecordCount(); ++row)
+    names.push_back(list.TextAt(row, "MachineName"));
+  return names;
 }
 
 std::vector<std::string> QueuedMachines(tables::Table& queue) {
@@ -58,6 +90,7 @@ class TreePaneTest : public QObject {
     MainWindow& window = OpenScanned(fixture);
     TreePane* pane = window.treePane();
     QVERIFY(!window.loaderRunning());
+    QCOMPARE(window.machines().Count(), std::size_t{10});
     std::string expected =
         lw::test::ReadText(lw::test::FixturePath("machines/LabBasicScan.tree.txt"));
     const std::string today = tables::FormatDate(discovery::LocalNow());
@@ -111,6 +144,7 @@ class TreePaneTest : public QObject {
     WindowFixture fixture;
     MainWindow& window = OpenScanned(fixture);
     TreePane* pane = window.treePane();
+    QVERIFY(!window.loaderRunning());
     const discovery::NodeId corp = FindNode(*pane, "CORP", discovery::kImageDomain);
     QVERIFY(corp != discovery::kNoNode);
     pane->view()->Select({corp});
@@ -192,17 +226,20 @@ class TreePaneTest : public QObject {
       pane->pages()->setCurrentIndex(c.tab);
       pane->view()->Select(c.image == 99 ? std::vector<discovery::NodeId>{}
                                          : std::vector<discovery::NodeId>{first(c.image)});
-      QApplication::processEvents();
-      Commands enabled;
-      for (const TreeCommand command : watched)
-        if (pane->actions().action(command)->isEnabled()) enabled.push_back(command);
-      QVERIFY2(enabled == c.enabled, c.name);
+      const auto enabled = [&] {
+        Commands now;
+        for (const TreeCommand command : watched)
+          if (pane->actions().action(command)->isEnabled()) now.push_back(command);
+        return now;
+      };
+      // The commands follow on a later turn of the event loop.
+      QVERIFY2(QTest::qWaitFor([&] { return enabled() == c.enabled; }, 5000), c.name);
     }
     // While a scan runs, only what leaves the table alone stays open; the pane turns into its
     // cancel button, and a normal stop keeps the machines written so far.
     pane->pages()->setCurrentIndex(0);
     pane->view()->Select({first(discovery::kImageMachine)});
-    pane->actions().action(TreeCommand::RefreshSelected)->trigger();
+    QVERIFY(Run(pane->actions().action(TreeCommand::RefreshSelected)));
     QVERIFY(pane->IsThreadRunning());
     QVERIFY(window.loaderRunning());
     QVERIFY(!pane->actions().action(TreeCommand::RefreshAll)->isEnabled());
@@ -210,9 +247,117 @@ class TreePaneTest : public QObject {
     QVERIFY(!window.menus().file->menuAction()->isEnabled());
     QVERIFY(pane->treeCancel()->showButton());
     pane->treeCancel()->terminateNormal()->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.loaderRunning(), 30000);
-    QVERIFY(pane->actions().action(TreeCommand::RefreshAll)->isEnabled());
+    QVERIFY(LoaderEnded(window));
+    QTRY_VERIFY(pane->actions().action(TreeCommand::RefreshAll)->isEnabled());
     QVERIFY(window.menus().file->menuAction()->isEnabled());
+  }
+
+  void aScanReachesTheViewRowByRowAndOpensNewNodesUnderExpandAll() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    QVERIFY(!window.loaderRunning());
+    pane->view()->ExpandAll();
+    const discovery::NodeId xp01 = FindNode(*pane, "XP01", discovery::kImageMachine);
+    pane->view()->Select({xp01});
+    const int resets = pane->model()->resetCount();
+    // A refresh replaces the machine's node batch by batch; the scan's end rebuilds once.
+    QVERIFY(Run(pane->actions().action(TreeCommand::RefreshSelected)));
+    QVERIFY(LoaderEnded(window));
+    QCOMPARE(pane->model()->resetCount(), resets);
+    const discovery::NodeId again = FindNode(*pane, "XP01", discovery::kImageMachine);
+    QVERIFY(again != discovery::kNoNode);
+    QCOMPARE(pane->view()->Selection(), std::vector<discovery::NodeId>{again});
+    for (const discovery::NodeId node : pane->tree().InDisplayOrder())
+      if (!pane->tree().Children(node).empty())
+        QVERIFY2(pane->view()->isExpanded(pane->model()->IndexOf(node)),
+                 pane->tree().Node(node).caption.c_str());
+    // The model follows the tree row for row.
+    for (const discovery::NodeId node : pane->tree().InDisplayOrder()) {
+      const QModelIndex index = pane->model()->IndexOf(node);
+      QCOMPARE(pane->model()->NodeOf(index), node);
+      QCOMPARE(pane->model()->rowCount(index),
+               static_cast<int>(pane->tree().Children(node).size()));
+    }
+  }
+
+  void printAndPreviewShowTheExpandedTree() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    std::vector<std::pair<widgets::PrintSections, bool>> asked;
+    widgets::SetPrintDialogsSeam([&](const widgets::PrintSections& sections, const QString&,
+                                     bool preview) { asked.emplace_back(sections, preview); });
+    QVERIFY(Run(pane->actions().action(TreeCommand::Print)));
+    QVERIFY(Run(pane->actions().action(TreeCommand::Preview)));
+    widgets::SetPrintDialogsSeam({});
+    QCOMPARE(asked.size(), std::size_t{2});
+    QVERIFY(!asked[0].second);
+    QVERIFY(asked[1].second);
+    const app::GridText& grid = asked[0].first.front().second;
+    QCOMPARE(grid.rows.size(), pane->tree().NodeCount());
+    QCOMPARE(grid.rows.front().front(), std::string("Microsoft Windows Network"));
+    const discovery::NodeId corp = FindNode(*pane, "CORP", discovery::kImageDomain);
+    QVERIFY(pane->view()->isExpanded(pane->model()->IndexOf(corp)));
+    // Printed to a PDF file.
+    const std::filesystem::path pdf = fixture.temp.path() / "tree.pdf";
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    widgets::PrintGrids(asked[0].first, QStringLiteral("Network computers"), printer);
+    QVERIFY(std::filesystem::file_size(pdf) > 1000);
+    QCOMPARE(lw::test::ReadText(pdf).substr(0, 5), std::string("%PDF-"));
+  }
+
+  void aFetchShowsTheMachinesItAddedInFetchedMachines() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    pane->view()->Select({FindNode(*pane, "XP01", discovery::kImageMachine)});
+    fixture.seams->Answer(adminlib::ModalResult::Yes);
+    QVERIFY(Run(pane->actions().action(TreeCommand::Delete)));
+    QVERIFY(FindNode(*pane, "XP01", discovery::kImageMachine) == discovery::kNoNode);
+    pane->view()->Select({FindNode(*pane, "CORP", discovery::kImageDomain)});
+    QVERIFY(Run(pane->actions().action(TreeCommand::FetchNew)));
+    QVERIFY(LoaderEnded(window));
+    QTRY_COMPARE(FetchedNames(window), std::vector<std::string>{"XP01"});
+    QVERIFY(FindNode(*pane, "XP01", discovery::kImageMachine) != discovery::kNoNode);
+  }
+
+  void customFetchAsksTheDateAndRescansOlderMachines() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    const double today = discovery::LocalNow();
+    {
+      const auto guard = window.machines().Guard();
+      for (const std::int32_t id : window.machines().Ids()) {
+        discovery::MachineRecord record = *window.machines().Find(id);
+        if (record.machine == "W2K01") {
+          record.scanDate = std::floor(today) - 45;
+          window.machines().Update(record);
+        }
+      }
+    }
+    pane->Rebuild();
+    pane->view()->Select({FindNode(*pane, "CORP", discovery::kImageDomain)});
+    // The date dialog: scans earlier than 30 days ago.
+    QString caption;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<FetchFromDateDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      answer.stop();
+      caption = dialog->windowTitle();
+      dialog->date()->setDate(QDate::currentDate().addDays(-30));
+      dialog->accept();
+    });
+    answer.start();
+    QVERIFY(Run(pane->actions().action(TreeCommand::FetchCustom)));
+    QCOMPARE(caption, QStringLiteral("Fetch with Scan Dates"));
+    QVERIFY(LoaderEnded(window));
+    QTRY_COMPARE(FetchedNames(window), std::vector<std::string>{"W2K01"});
   }
 
   void editCommandsChangeTableAndTree() {
@@ -222,21 +367,18 @@ class TreePaneTest : public QObject {
     const std::size_t before = window.machines().Count();
     // Rename a machine: upper-cased in the table and the tree.
     pane->view()->Select({FindNode(*pane, "XP01", discovery::kImageMachine)});
-    QApplication::processEvents();
     fixture.seams->Text(QStringLiteral("xp99"));
-    pane->actions().action(TreeCommand::Rename)->trigger();
+    QVERIFY(Run(pane->actions().action(TreeCommand::Rename)));
     QVERIFY(FindNode(*pane, "XP99", discovery::kImageMachine) != discovery::kNoNode);
     QCOMPARE(fixture.seams->inputRequests.back().caption, QStringLiteral("Rename"));
     // A red mark removed: the node turns reachable.
     pane->view()->Select({FindNode(*pane, "LOCKED01", discovery::kImageRedMachine)});
-    QApplication::processEvents();
-    pane->actions().action(TreeCommand::IgnoreDeadMachines)->trigger();
+    QVERIFY(Run(pane->actions().action(TreeCommand::IgnoreDeadMachines)));
     QVERIFY(FindNode(*pane, "LOCKED01", discovery::kImageMachine) != discovery::kNoNode);
     // Delete asks first; No keeps the machine.
     pane->view()->Select({FindNode(*pane, "XP99", discovery::kImageMachine)});
-    QApplication::processEvents();
     fixture.seams->Answer(adminlib::ModalResult::No);
-    pane->actions().action(TreeCommand::Delete)->trigger();
+    QVERIFY(Run(pane->actions().action(TreeCommand::Delete)));
     QCOMPARE(window.machines().Count(), before);
     fixture.seams->Answer(adminlib::ModalResult::Yes);
     pane->actions().action(TreeCommand::Delete)->trigger();

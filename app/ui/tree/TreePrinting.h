@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/results/GridExport.h"
+#include "discovery/tree/MachineTree.h"
+
+namespace lw::app::ui {
+
+class TreePane;
+
+/// The tree as a printed table: every node in display order, its caption indented by its level,
+/// and its value.
+GridText TreeAsGrid(const discovery::MachineTree& tree);
+
+/// "&Print..." and "Pre&view...": expands every node, then prints the tree or shows its preview.
+void PrintTree(TreePane& pane, bool preview);
+
+}  // namespace lw::app::ui
