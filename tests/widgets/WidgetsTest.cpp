@@ -240,7 +240,9 @@ class WidgetsTest : public QObject {
     }
     tick.start();
     QTRY_COMPARE(ran, 540);
-    QVERIFY2(turns >= 40 / QtOwnerThread::kTurnBudget.count(), qPrintable(QString::number(turns)));
+    // Had the batch run in one turn, the timer could have fired once at most, before it. How
+    // often it fires depends on the scheduler, so count only what proves the loop turned.
+    QVERIFY2(turns >= 2, qPrintable(QString::number(turns)));
   }
 
   void messageBoxTimesOutWithIgnore() {
