@@ -9,6 +9,7 @@ CancelPane::CancelPane(const QString& caption, QWidget* parent)
     : QFrame(parent), caption_(caption) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   blink_.setInterval(500);
+  blink_.setObjectName(QStringLiteral("cancelPaneBlink"));
   connect(&blink_, &QTimer::timeout, this, [this] {
     blinkRed_ = !blinkRed_;
     update();

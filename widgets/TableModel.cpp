@@ -20,6 +20,7 @@ TableModel::TableModel(tables::Table& table, std::vector<TableColumn> columns, Q
   for (const TableColumn& column : columns_)
     fieldIndexes_.push_back(table_.FieldIndex(column.field));
   batch_.setSingleShot(true);
+  batch_.setObjectName(QStringLiteral("tableModelBatch"));
   batch_.setInterval(kBatchMs);
   connect(&batch_, &QTimer::timeout, this, &TableModel::Refresh);
   table_.AddObserver(this);

@@ -70,6 +70,7 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
       owner_, *runView_);
   runCommands_ = new RunCommands(*this, *runView_);
   actionStates_.setSingleShot(true);
+  actionStates_.setObjectName(QStringLiteral("actionStates"));
   actionStates_.setInterval(0);
   connect(&actionStates_, &QTimer::timeout, this, &MainWindow::UpdateActionStates);
   settingsDialog_ = new SettingsDialog(*context_.platform->preferences, this);
@@ -98,6 +99,7 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
     bottomStatus_->message()->setText(QString::fromStdString(credentials.warnings.front()));
   LoadWindowPlacement(*this, placementFile(), ScreenSize());
   finishing_.setInterval(100);
+  finishing_.setObjectName(QStringLiteral("closeWhenWorkersGone"));
   connect(&finishing_, &QTimer::timeout, this, [this] {
     if (run_->AbandonedWorkers() > 0) return;
     finishing_.stop();

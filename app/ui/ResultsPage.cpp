@@ -33,6 +33,7 @@ ResultsPage::ResultsPage(tables::Table& statusQueue, tables::Table& failedComput
   multiTaskingIndex_ = tabs_->addTab(multiTasking_, QStringLiteral("Multi Tasking Results"));
 
   summaryTimer_.setSingleShot(true);
+  summaryTimer_.setObjectName(QStringLiteral("summaryRefresh"));
   // At most one count per batch of the views, however fast machines end.
   summaryTimer_.setInterval(widgets::TableModel::kBatchMs);
   connect(&summaryTimer_, &QTimer::timeout, this, &ResultsPage::RefreshSummary);

@@ -78,6 +78,7 @@ TreePane::TreePane(platform::Platform& platform, discovery::MachineTable& machin
   layout->addWidget(status);
 
   commands_.setSingleShot(true);
+  commands_.setObjectName(QStringLiteral("treeCommands"));
   commands_.setInterval(0);
   connect(&commands_, &QTimer::timeout, this, [this] { UpdateCommands(runActive_); });
   connect(view_, &MachineTreeView::selectionEdited, this, &TreePane::ScheduleCommands);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,7 +122,9 @@ int main(int argc, char** argv) {
   pane.detailOptions() =
       lw::discovery::DetailOptions::FromMask(lw::app::cli::ParseDetailOptionList(options));
 
-  std::vector<Gap> gaps;
+  // A deque: a vector's regrowth would copy every gap so far inside one turn and show as the
+  // longest gap of the run.
+  std::deque<Gap> gaps;
   qint64 last = 0;
   qint64 lastCpu = 0;
   QTimer turn;  // fires once per turn of the event loop

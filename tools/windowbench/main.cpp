@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,7 +162,9 @@ int main(int argc, char** argv) {
   };
   qint64 last = 0;
   qint64 lastCpu = 0;
-  std::vector<Gap> gaps;
+  // A deque: a vector's regrowth would copy every gap so far inside one turn and show as the
+  // longest gap of the run.
+  std::deque<Gap> gaps;
   QTimer turn;
   turn.setInterval(0);
   QObject::connect(&turn, &QTimer::timeout, [&] {

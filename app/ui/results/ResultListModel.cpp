@@ -12,6 +12,7 @@ ResultListModel::ResultListModel(QStringList headers, QObject* parent)
       success_(QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton)),
       failure_(QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical)) {
   batch_.setSingleShot(true);
+  batch_.setObjectName(QStringLiteral("resultListBatch"));
   batch_.setInterval(kBatchMs);
   connect(&batch_, &QTimer::timeout, this, &ResultListModel::Flush);
 }

@@ -20,6 +20,7 @@ QString Text(std::string_view text) {
 
 WindowRunView::WindowRunView(MainWindow& window) : window_(window) {
   batch_.setSingleShot(true);
+  batch_.setObjectName(QStringLiteral("runViewBatch"));
   batch_.setInterval(widgets::TableModel::kBatchMs);
   QObject::connect(&batch_, &QTimer::timeout, [this] { ShowPending(); });
 }
