@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 
 namespace lw::widgets {
 namespace {
@@ -108,6 +111,54 @@ adminlib::MessageDialogAnswer ShowOnThisThread(const adminlib::MessageDialogRequ
 
 }  // namespace
 
+/// Carries dialogs asked on other threads to the user-interface thread and their answers back.
+/// The hand-over goes through a lock of our own, where a race detector sees it (it cannot see
+/// inside a blocking queued call). Each request gets its own queued call, so a dialog asked while
+/// another is open shows on top of it, as a modal dialog's own event loop lets it.
+class DialogCourier : public QObject {
+  Q_OBJECT
+
+ public:
+  adminlib::MessageDialogAnswer Ask(const adminlib::MessageDialogRequest& request) {
+    Asked asked{&request, {}, false};
+    std::unique_lock lock(mutex_);
+    waiting_.push_back(&asked);
+    // Called by name, so nothing of ours crosses threads outside the lock.
+    QMetaObject::invokeMethod(this, "ShowNext", Qt::QueuedConnection);
+    answered_.wait(lock, [&asked] { return asked.answered; });
+    return asked.answer;
+  }
+
+ private slots:
+  void ShowNext() {
+    Asked* asked = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (waiting_.empty()) return;
+      asked = waiting_.front();
+      waiting_.pop_front();
+    }
+    const adminlib::MessageDialogAnswer answer = ShowOnThisThread(*asked->request);
+    {
+      std::lock_guard lock(mutex_);
+      asked->answer = answer;
+      asked->answered = true;
+    }
+    answered_.notify_all();
+  }
+
+ private:
+  struct Asked {
+    const adminlib::MessageDialogRequest* request = nullptr;
+    adminlib::MessageDialogAnswer answer;
+    bool answered = false;
+  };
+
+  std::mutex mutex_;
+  std::condition_variable answered_;
+  std::deque<Asked*> waiting_;
+};
+
 QString DialogText(std::string_view text) {
   QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -115,13 +166,14 @@ QString DialogText(std::string_view text) {
   return result;
 }
 
+QtMessageDialogs::QtMessageDialogs() : courier_(std::make_unique<DialogCourier>()) {}
+
+QtMessageDialogs::~QtMessageDialogs() = default;
+
 adminlib::MessageDialogAnswer QtMessageDialogs::Show(
     const adminlib::MessageDialogRequest& request) {
-  if (QThread::currentThread() == qApp->thread()) return ShowOnThisThread(request);
-  adminlib::MessageDialogAnswer answer;
-  QMetaObject::invokeMethod(
-      qApp, [&] { answer = ShowOnThisThread(request); }, Qt::BlockingQueuedConnection);
-  return answer;
+  if (QThread::currentThread() == courier_->thread()) return ShowOnThisThread(request);
+  return courier_->Ask(request);
 }
 
 void QtMessageDialogs::Beep() {
@@ -129,3 +181,5 @@ void QtMessageDialogs::Beep() {
 }
 
 }  // namespace lw::widgets
+
+#include "QtMessageDialogs.moc"

@@ -260,25 +260,35 @@ class WidgetsTest : public QObject {
   void messageBoxAnswersFromAnotherThread() {
     adminlib::SetMessageDialogs(std::make_shared<QtMessageDialogs>());
     bool onTop = false;
-    QString text;
+    QStringList texts;
     QTimer presser;
     connect(&presser, &QTimer::timeout, [&] {
-      // The box shows on this (the user-interface) thread: press its escape button.
+      // The boxes show on this (the user-interface) thread, a second one on top of the first if
+      // it is still open: the box asking "yes" gets Yes, the other one its escape button.
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (!box || !box->isVisible()) continue;
         onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        text = box->text();
-        box->escapeButton()->click();
+        texts << box->text();
+        QAbstractButton* press = box->escapeButton();
+        for (QAbstractButton* button : box->buttons())
+          if (box->text().startsWith(QStringLiteral("yes")) && button->text() == "&Yes")
+            press = button;
+        press->click();
       }
     });
     presser.start(20);
-    std::atomic<int> answer{-1};
-    std::thread asker([&answer] { answer = adminlib::ConfirmYesNo("line one\rline two") ? 1 : 0; });
-    QTRY_COMPARE_WITH_TIMEOUT(answer.load(), 0, 5000);
-    asker.join();
+    // Each asker gets the answer to its own question.
+    std::atomic<int> no{-1};
+    std::atomic<int> yes{-1};
+    std::thread askNo([&no] { no = adminlib::ConfirmYesNo("line one\rline two") ? 1 : 0; });
+    std::thread askYes([&yes] { yes = adminlib::ConfirmYesNo("yes, please") ? 1 : 0; });
+    QTRY_COMPARE_WITH_TIMEOUT(no.load(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(yes.load(), 1, 5000);
+    askNo.join();
+    askYes.join();
     QVERIFY(onTop);
-    QCOMPARE(text, QStringLiteral("line one\nline two"));
+    QVERIFY2(texts.contains(QStringLiteral("line one\nline two")), qPrintable(texts.join('|')));
   }
 
   void toolWindowGroupsSortsAndPreviews() {
