@@ -247,7 +247,12 @@ class RunWindowTest : public QObject {
         if (hive.starts_with("S-1-5-21-")) return true;
       return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(mounted(), 20000);
+    // As long as the run goes on, VISTA01 is still to come: the ceiling only stops a run that
+    // hangs, however slow the host.
+    bool seen = false;
+    QTRY_VERIFY_WITH_TIMEOUT((seen = mounted()) || !window.runController().ProcessingActive(),
+                             120000);
+    QVERIFY2(seen, "the run ended before VISTA01's hive was mounted");
     QVERIFY(window.runController().ProcessingActive());
     window.rightStatus()->processingCancel()->terminateHard()->trigger();
     QVERIFY(!window.runController().ProcessingActive());
