@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -143,7 +144,9 @@ void MainWindow::BuildLayout() {
   splitter_->addWidget(right);
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
-  splitter_->setSizes({295, 700});
+  // 295 wide, or as wide as the tree's tool bars need, so that no button hides behind the
+  // tool bar's overflow arrow with a larger font.
+  splitter_->setSizes({std::max(295, tree_->sizeHint().width()), 700});
   layout->addWidget(splitter_, 1);
   bottomStatus_ = new BottomStatusBar(central);
   layout->addWidget(bottomStatus_);
