@@ -149,20 +149,6 @@ class Placer {
   std::unordered_map<NodeId, NodesByName> domains_;  // by provider node
 };
 
-/// At most how many nodes the tree of the table has: a provider, a domain, the machine, its
-/// detail rows, the Scan Date row, the Installed Apps group and one row per application.
-std::size_t NodesNeeded(const MachineTable& table) {
-  std::size_t nodes = 0;
-  for (std::size_t row = 0; row < table.Count(); ++row) {
-    nodes +=
-        3 + static_cast<std::size_t>(std::popcount(table.FlagsAt(row) & kContentDetailBits)) + 2;
-    if (const auto* apps =
-            std::get_if<std::string>(&table.Table().ValueAt(row, kFieldInstalledApps)))
-      nodes += static_cast<std::size_t>(std::count(apps->begin(), apps->end(), '\n')) + 1;
-  }
-  return nodes;
-}
-
 /// Past this many machine nodes whose records are gone (a scan emptied the table), rebuilding
 /// the tree costs less than taking the nodes out one by one.
 constexpr std::size_t kRemovalsWorthARebuild = 64;
@@ -182,7 +168,6 @@ void UpdateLocked(const MachineTable& table, MachineTree& tree, const FilterCond
 void Build(const MachineTable& table, MachineTree& tree, const FilterConditions& filter) {
   const MachineFilter accepts(table.Table(), filter);
   tree.Clear();
-  tree.Reserve(NodesNeeded(table));
   Placer placer(table, tree, false);
   for (std::size_t row = 0; row < table.Count(); ++row) {
     if (!accepts.Accepts(table.Table(), row)) continue;

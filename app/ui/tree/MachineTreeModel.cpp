@@ -242,8 +242,13 @@ QVariant MachineTreeModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 Qt::ItemFlags MachineTreeModel::flags(const QModelIndex& index) const {
-  if (NodeOf(index) == kNoNode) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  const NodeId node = NodeOf(index);
+  if (node == kNoNode) return Qt::NoItemFlags;
+  const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  // Said of detail rows so that Expand All does not mark each one expanded: every expanded row
+  // is a persistent index, and each row inserted above one costs a look at all of them.
+  return tree_.Node(node).image == discovery::kImageDetail ? flags | Qt::ItemNeverHasChildren
+                                                           : flags;
 }
 
 QStringList MachineTreeModel::mimeTypes() const {

@@ -207,6 +207,23 @@ void MachineTreeView::RestoreState() {
   emit selectionEdited();
 }
 
+void MachineTreeView::ExpandBranch(NodeId branch) {
+  // Only the nodes that have children (expandRecursively would mark every leaf too), the lowest
+  // first so that each node's rows are laid out once, when its own node opens.
+  const discovery::MachineTree& tree = model_.tree();
+  std::vector<NodeId> open;
+  std::vector<NodeId> pending{branch};
+  while (!pending.empty()) {
+    const NodeId node = pending.back();
+    pending.pop_back();
+    if (tree.Children(node).empty()) continue;
+    open.push_back(node);
+    pending.insert(pending.end(), tree.Children(node).begin(), tree.Children(node).end());
+  }
+  for (auto at = open.rbegin(); at != open.rend(); ++at)
+    setExpanded(model_.IndexOf(*at), true);
+}
+
 bool MachineTreeView::IsWithin(NodeId node, NodeId branch) const {
   for (NodeId at = node; at != kNoNode; at = model_.tree().Node(at).parent)
     if (at == branch) return true;
@@ -214,12 +231,14 @@ bool MachineTreeView::IsWithin(NodeId node, NodeId branch) const {
 }
 
 void MachineTreeView::RowsArrived(const QModelIndex& parent, int first, int last) {
+  // A provider or domain node arrives before its first child: it opens with that child.
+  if (allExpanded_ && parent.isValid() && !isExpanded(parent)) expand(parent);
   for (int row = first; row <= last; ++row) {
     const QModelIndex index = model_.index(row, 0, parent);
     const NodeId node = model_.NodeOf(index);
     if (node == kNoNode) continue;
     if (allExpanded_) {
-      if (!model_.tree().Children(node).empty()) expandRecursively(index);
+      ExpandBranch(node);
     } else {
       for (const NodeKey& key : expanded_) {
         const NodeId open = Find(key);

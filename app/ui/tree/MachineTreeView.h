@@ -64,6 +64,8 @@ class MachineTreeView : public QTreeView {
   void RowsArrived(const QModelIndex& parent, int first, int last);
   void RowsLeaving(const QModelIndex& parent, int first, int last);
   bool IsWithin(discovery::NodeId node, discovery::NodeId branch) const;
+  /// Opens every node of a new branch that has children (under Expand All).
+  void ExpandBranch(discovery::NodeId branch);
 
   // Kept as keys while the user works, since node IDs do not survive a change of the tree.
   std::vector<NodeKey> expanded_;
