@@ -132,8 +132,9 @@ void TreeLoaderControl::Impl::BuildApart(std::uint64_t id, const LoaderSummary& 
     // Shared only to travel in a copyable task.
     auto fresh = std::make_shared<MachineTree>();
     fresh->SetOrder(order);
-    BuildTree(source, *fresh, filter);
-    post([weak, fresh = std::move(fresh), id, summary, revision]() mutable {
+    const bool whole = BuildTreeInSlices(source, *fresh, filter);
+    post([weak, fresh = std::move(fresh), id, summary,
+          revision = whole ? revision : ~revision]() mutable {
       const std::shared_ptr<Impl> control = weak.lock();
       if (!control) return;
       control->Built(id, summary, revision, *fresh);
@@ -152,7 +153,7 @@ void TreeLoaderControl::Impl::Built(std::uint64_t id, const LoaderSummary& summa
                                     std::uint64_t revision, MachineTree& fresh) {
   if (!IsRunning(id)) return;  // stopped hard meanwhile: the tree was rebuilt then
   if (tree.Revision() != revision) {
-    // The tree changed after the build began (a command, a tool): the table may have too.
+    // The tree changed after the build began (a command, a tool), or the table did: built here.
     BuildTree(table, tree, filter);
   } else if (!SameNodes(tree, fresh)) {
     tree.Swap(fresh);

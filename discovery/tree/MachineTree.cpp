@@ -41,6 +41,20 @@ void MachineTree::EndReset() {
   if (--resets_ == 0 && observer_) observer_->AfterReset();
 }
 
+void MachineTree::BeginRegroup() {
+  if (regroups_++ == 0 && observer_ && resets_ == 0) {
+    regroupHeard_ = true;
+    observer_->BeforeRegroup();
+  }
+}
+
+void MachineTree::EndRegroup() {
+  if (--regroups_ == 0 && regroupHeard_) {
+    regroupHeard_ = false;
+    if (observer_) observer_->AfterRegroup();
+  }
+}
+
 void MachineTree::Clear() {
   ++revision_;
   BeginReset();

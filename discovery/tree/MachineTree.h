@@ -53,6 +53,10 @@ class TreeObserver {
   virtual void AfterRemove() = 0;
   virtual void BeforeReset() = 0;
   virtual void AfterReset() = 0;
+  /// Bracket many insertions and removals (a batch brought up to date), each still told row by
+  /// row, that a view may take as one change of its layout.
+  virtual void BeforeRegroup() {}
+  virtual void AfterRegroup() {}
 };
 
 class MachineTree {
@@ -81,6 +85,9 @@ class MachineTree {
   /// Brackets a change of the whole tree: the observer hears one reset instead of each row.
   void BeginReset();
   void EndReset();
+  /// Brackets a batch of insertions and removals: the observer hears a regroup around them.
+  void BeginRegroup();
+  void EndRegroup();
   void Clear();
   /// Takes the nodes and the order of `other` (a tree built apart) in one reset; `other` is left
   /// with this tree's nodes.
@@ -131,6 +138,8 @@ class MachineTree {
   SortOrder order_ = SortOrder::Ascending;
   TreeObserver* observer_ = nullptr;
   int resets_ = 0;
+  int regroups_ = 0;
+  bool regroupHeard_ = false;  // the observer heard BeforeRegroup and waits for AfterRegroup
   std::uint64_t revision_ = 0;
 };
 

@@ -188,6 +188,28 @@ void BuildTree(MachineTable& table, MachineTree& tree, const FilterConditions& f
   tree.EndReset();
 }
 
+bool BuildTreeInSlices(MachineTable& table, MachineTree& tree, const FilterConditions& filter) {
+  constexpr std::size_t kRowsPerSlice = 256;
+  tree.Clear();
+  Placer placer(table, tree, false);
+  MachineFilter accepts;
+  std::size_t count = 0;
+  for (std::size_t row = 0;;) {
+    const auto guard = table.Guard();
+    if (row == 0) {
+      count = table.Count();
+      accepts = MachineFilter(table.Table(), filter);
+    } else if (table.Count() != count) {
+      return false;
+    }
+    for (const std::size_t end = std::min(count, row + kRowsPerSlice); row < end; ++row)
+      if (accepts.Accepts(table.Table(), row)) placer.Place(row);
+    if (row >= count) break;
+  }
+  tree.Sort();
+  return true;
+}
+
 void UpdateTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter,
                 std::span<const std::int32_t> ids) {
   {
@@ -196,6 +218,12 @@ void UpdateTree(MachineTable& table, MachineTree& tree, const FilterConditions& 
       return !table.RowOf(id) && tree.MachineNode(id) != kNoNode;
     });
     if (!removes || MachinesWithoutRecord(table, tree) <= kRemovalsWorthARebuild) {
+      // One regroup, not a change a row: a view with many rows open follows it far faster.
+      struct Regroup {
+        MachineTree& tree;
+        explicit Regroup(MachineTree& t) : tree(t) { tree.BeginRegroup(); }
+        ~Regroup() { tree.EndRegroup(); }
+      } regroup(tree);
       UpdateLocked(table, tree, filter, ids);
       return;
     }

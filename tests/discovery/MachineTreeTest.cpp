@@ -168,6 +168,22 @@ TEST(MachineTreeTest, BatchUpdatesMatchAFullRebuild) {
   }
 }
 
+TEST(MachineTreeTest, ABuildInSlicesOfRowsIsTheWholeBuild) {
+  MachineTable table;
+  const char* domains[] = {"CORP", "corp", "LAB", "Sales"};
+  for (int i = 0; i < 600; ++i)
+    Add(table, Machine(i % 7 ? kMs : "NetWare", domains[i % 4], "PC" + std::to_string(i % 450),
+                       i % 3 ? 0x3FFFFu : std::uint32_t{kContentScanned}));
+  const FilterConditions filter{{FilterCombine::And, FilterOperator::Equal, "DomainName", "corp"}};
+  for (const FilterConditions& conditions : {FilterConditions{}, filter}) {
+    MachineTree whole;
+    BuildTree(table, whole, conditions);
+    MachineTree sliced;
+    ASSERT_TRUE(BuildTreeInSlices(table, sliced, conditions));
+    EXPECT_TRUE(SameNodes(whole, sliced));
+  }
+}
+
 TEST(MachineTreeTest, SameNodesSeesEveryDifferenceThatShows) {
   MachineTable table;
   Add(table, Machine(kMs, "D", "A", 0x3FFFF));

@@ -30,6 +30,8 @@ MachineTreeView::MachineTreeView(MachineTreeModel& model, QWidget* parent)
   connect(&model_, &QAbstractItemModel::modelReset, this, &MachineTreeView::RestoreState);
   connect(&model_, &QAbstractItemModel::rowsInserted, this, &MachineTreeView::RowsArrived);
   connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, &MachineTreeView::RowsLeaving);
+  connect(&model_, &MachineTreeModel::branchesArrived, this, &MachineTreeView::BranchesArrived);
+  connect(&model_, &MachineTreeModel::branchLeaving, this, &MachineTreeView::BranchLeaving);
   connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
     if (allExpanded_) return;  // every node is open: nothing to remember one by one
     const NodeKey key = KeyOf(model_.NodeOf(index));
@@ -231,13 +233,20 @@ bool MachineTreeView::IsWithin(NodeId node, NodeId branch) const {
 }
 
 void MachineTreeView::RowsArrived(const QModelIndex& parent, int first, int last) {
-  // A provider or domain node arrives before its first child: it opens with that child.
-  if (allExpanded_ && parent.isValid() && !isExpanded(parent)) expand(parent);
-  for (int row = first; row <= last; ++row) {
-    const QModelIndex index = model_.index(row, 0, parent);
-    const NodeId node = model_.NodeOf(index);
-    if (node == kNoNode) continue;
+  std::vector<NodeId> nodes;
+  for (int row = first; row <= last; ++row)
+    if (const NodeId node = model_.NodeOf(model_.index(row, 0, parent)); node != kNoNode)
+      nodes.push_back(node);
+  BranchesArrived(nodes);
+}
+
+void MachineTreeView::BranchesArrived(const std::vector<NodeId>& branches) {
+  const discovery::MachineTree& tree = model_.tree();
+  for (const NodeId node : branches) {
     if (allExpanded_) {
+      // A provider or domain node arrives before its first child: it opens with that child.
+      const NodeId parent = tree.Node(node).parent;
+      if (parent != kNoNode) setExpanded(model_.IndexOf(parent), true);
       ExpandBranch(node);
     } else {
       for (const NodeKey& key : expanded_) {
@@ -272,11 +281,13 @@ void MachineTreeView::RowsArrived(const QModelIndex& parent, int first, int last
 }
 
 void MachineTreeView::RowsLeaving(const QModelIndex& parent, int first, int last) {
+  for (int row = first; row <= last; ++row)
+    BranchLeaving(model_.NodeOf(model_.index(row, 0, parent)));
+}
+
+void MachineTreeView::BranchLeaving(NodeId branch) {
   // Their IDs may soon name other nodes.
-  for (int row = first; row <= last; ++row) {
-    const NodeId branch = model_.NodeOf(model_.index(row, 0, parent));
-    std::erase_if(order_, [&](NodeId node) { return IsWithin(node, branch); });
-  }
+  std::erase_if(order_, [&](NodeId node) { return IsWithin(node, branch); });
 }
 
 void MachineTreeView::startDrag(Qt::DropActions supportedActions) {
