@@ -212,23 +212,27 @@ bool BuildTreeInSlices(MachineTable& table, MachineTree& tree, const FilterCondi
 
 void UpdateTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter,
                 std::span<const std::int32_t> ids) {
+  bool rebuild = false;
   {
     const auto guard = table.Guard();
     const bool removes = std::any_of(ids.begin(), ids.end(), [&](std::int32_t id) {
       return !table.RowOf(id) && tree.MachineNode(id) != kNoNode;
     });
-    if (!removes || MachinesWithoutRecord(table, tree) <= kRemovalsWorthARebuild) {
-      // One regroup, not a change a row: a view with many rows open follows it far faster.
-      struct Regroup {
-        MachineTree& tree;
-        explicit Regroup(MachineTree& t) : tree(t) { tree.BeginRegroup(); }
-        ~Regroup() { tree.EndRegroup(); }
-      } regroup(tree);
-      UpdateLocked(table, tree, filter, ids);
-      return;
-    }
+    rebuild = removes && MachinesWithoutRecord(table, tree) > kRemovalsWorthARebuild;
   }
-  BuildTree(table, tree, filter);
+  if (rebuild) {
+    BuildTree(table, tree, filter);
+    return;
+  }
+  // One regroup, not a change a row: a view with many rows open follows it far faster. Like a
+  // reset, it ends after the lock is released.
+  struct Regroup {
+    MachineTree& tree;
+    explicit Regroup(MachineTree& t) : tree(t) { tree.BeginRegroup(); }
+    ~Regroup() { tree.EndRegroup(); }
+  } regroup(tree);
+  const auto guard = table.Guard();
+  UpdateLocked(table, tree, filter, ids);
 }
 
 namespace {
