@@ -81,6 +81,10 @@ TreePane::TreePane(platform::Platform& platform, discovery::MachineTable& machin
   commands_.setObjectName(QStringLiteral("treeCommands"));
   commands_.setInterval(0);
   connect(&commands_, &QTimer::timeout, this, [this] { UpdateCommands(runActive_); });
+  progress_.setSingleShot(true);
+  progress_.setObjectName(QStringLiteral("treeLoaderProgress"));
+  progress_.setInterval(0);
+  connect(&progress_, &QTimer::timeout, this, [this] { emit loaderProgress(progressPercent_); });
   connect(view_, &MachineTreeView::selectionEdited, this, &TreePane::ScheduleCommands);
   connect(model_, &MachineTreeModel::changed, this, [this] {
     RefreshCount();
@@ -122,6 +126,11 @@ bool TreePane::StartLoader(std::unique_ptr<discovery::TBaseDataSetThread> loader
   return true;
 }
 
+void TreePane::LoaderProgress(int percent) {
+  progressPercent_ = percent;
+  if (!progress_.isActive()) progress_.start();
+}
+
 void TreePane::LoaderStatus(std::string_view text) {
   emit loaderStatus(QString::fromStdString(std::string(text)));
 }
@@ -135,6 +144,7 @@ void TreePane::TreeChanged() {
 void TreePane::LoaderEnded(const discovery::TBaseDataSetThread& loader,
                            const discovery::LoaderSummary& summary) {
   RefreshCount();
+  progress_.stop();
   emit loaderRunningChanged(false);
   emit loaderProgress(0);
   emit loaderStatus(summary.nothingFound ? QString::fromStdString(summary.error) : QString());

@@ -103,7 +103,7 @@ class TreePane : public QWidget, private discovery::TreeLoaderView {
 
  private:
   // TreeLoaderView, on the window's thread.
-  void LoaderProgress(int percent) override { emit loaderProgress(percent); }
+  void LoaderProgress(int percent) override;
   void LoaderStatus(std::string_view text) override;
   void TreeChanged() override;
   void LoaderEnded(const discovery::TBaseDataSetThread& loader,
@@ -129,6 +129,10 @@ class TreePane : public QWidget, private discovery::TreeLoaderView {
   widgets::MenuCancelPane* cancel_;
   ScanAgeQuestion askScanAge_;
   QTimer commands_;
+  // The progress bar repaints the window at once when its value changes; shown once the loop has
+  // its turn, so the tree's rows are laid out once a turn, not again inside a batch.
+  QTimer progress_;
+  int progressPercent_ = 0;
   bool runActive_ = false;
   // Declared last: it goes first, waiting for its loaders while the tree and table still live.
   std::unique_ptr<discovery::TreeLoaderControl> loaders_;

@@ -4,12 +4,21 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "discovery/tree/TreeBuilder.h"
 
 namespace lw::discovery {
+namespace {
+
+/// A batch of changed records reaches the tree in tasks of at most this many records, so that the
+/// owner's thread gets a turn between them however large the batch.
+constexpr std::size_t kRecordsPerTask = 8;
+
+}  // namespace
 
 /// The control's state. Loaders reach it through a channel holding it weakly: a report posted
 /// after the control has gone does nothing.
@@ -26,9 +35,20 @@ struct TreeLoaderControl::Impl : std::enable_shared_from_this<TreeLoaderControl:
       : table(t), tree(tr), filter(f), post(std::move(p)), view(v) {}
 
   bool IsRunning(std::uint64_t id) const { return running && running->id == id; }
-  void RecordsChanged(const std::vector<std::int32_t>& ids);
+  void RecordsChanged(std::span<const std::int32_t> ids);
   void Ended(std::uint64_t id, const LoaderSummary& summary);
   void Rebuild();
+  /// Builds the tree of the table on a thread of its own; Built takes it on the owner thread.
+  void BuildApart(std::uint64_t id, const LoaderSummary& summary);
+  void Built(std::uint64_t id, const LoaderSummary& summary, std::uint64_t revision,
+             MachineTree& fresh);
+  /// The running loader is done: the last call for it.
+  void Finish(const LoaderSummary& summary);
+  /// Hands a tree no longer shown to a thread that frees it.
+  void Drop(std::shared_ptr<MachineTree> spent);
+  void JoinApart() {
+    if (apart.joinable()) apart.join();
+  }
 
   MachineTable& table;
   MachineTree& tree;
@@ -38,6 +58,8 @@ struct TreeLoaderControl::Impl : std::enable_shared_from_this<TreeLoaderControl:
   std::optional<Entry> running;
   std::vector<Entry> abandoned;
   std::uint64_t nextId = 1;
+  /// Builds a tree apart from the shown one, or frees one that is no longer shown.
+  std::thread apart;
 };
 
 /// One loader's way to the owner thread: each report is one posted task. Progress and status
@@ -62,9 +84,14 @@ class TreeLoaderControl::Impl::Channel : public LoaderReports {
     });
   }
   void RecordsChanged(std::vector<std::int32_t> ids) override {
-    post_([impl = impl_, ids = std::move(ids)] {
-      if (const std::shared_ptr<Impl> control = impl.lock()) control->RecordsChanged(ids);
-    });
+    const auto all = std::make_shared<const std::vector<std::int32_t>>(std::move(ids));
+    for (std::size_t first = 0; first < all->size(); first += kRecordsPerTask) {
+      const std::size_t count = std::min(kRecordsPerTask, all->size() - first);
+      post_([impl = impl_, all, first, count] {
+        if (const std::shared_ptr<Impl> control = impl.lock())
+          control->RecordsChanged(std::span(*all).subspan(first, count));
+      });
+    }
   }
   void Finished(const LoaderSummary& summary) override {
     post_([impl = impl_, id = id_, summary] {
@@ -88,7 +115,7 @@ class TreeLoaderControl::Impl::Channel : public LoaderReports {
   std::atomic<bool> abandoned_{false};
 };
 
-void TreeLoaderControl::Impl::RecordsChanged(const std::vector<std::int32_t>& ids) {
+void TreeLoaderControl::Impl::RecordsChanged(std::span<const std::int32_t> ids) {
   UpdateTree(table, tree, filter, ids);
   view.TreeChanged();
 }
@@ -98,13 +125,59 @@ void TreeLoaderControl::Impl::Rebuild() {
   view.TreeChanged();
 }
 
+void TreeLoaderControl::Impl::BuildApart(std::uint64_t id, const LoaderSummary& summary) {
+  JoinApart();
+  apart = std::thread([weak = weak_from_this(), post = post, &source = table, filter = filter,
+                       order = tree.Order(), revision = tree.Revision(), id, summary] {
+    // Shared only to travel in a copyable task.
+    auto fresh = std::make_shared<MachineTree>();
+    fresh->SetOrder(order);
+    const bool whole = BuildTreeInSlices(source, *fresh, filter);
+    post([weak, fresh = std::move(fresh), id, summary,
+          revision = whole ? revision : ~revision]() mutable {
+      const std::shared_ptr<Impl> control = weak.lock();
+      if (!control) return;
+      control->Built(id, summary, revision, *fresh);
+      control->Drop(std::move(fresh));
+    });
+  });
+}
+
+void TreeLoaderControl::Impl::Drop(std::shared_ptr<MachineTree> spent) {
+  // Freeing 100,000 nodes takes the window a turn of its own: a thread does it.
+  JoinApart();
+  apart = std::thread([spent = std::move(spent)]() mutable { spent.reset(); });
+}
+
+void TreeLoaderControl::Impl::Built(std::uint64_t id, const LoaderSummary& summary,
+                                    std::uint64_t revision, MachineTree& fresh) {
+  if (!IsRunning(id)) return;  // stopped hard meanwhile: the tree was rebuilt then
+  if (tree.Revision() != revision) {
+    // The tree changed after the build began (a command, a tool), or the table did: built here.
+    BuildTree(table, tree, filter);
+  } else if (!SameNodes(tree, fresh)) {
+    tree.Swap(fresh);
+  }
+  // Otherwise the batches already gave the tree a rebuild gives: the view keeps it as it is.
+  view.TreeChanged();
+  Finish(summary);
+}
+
+void TreeLoaderControl::Impl::Finish(const LoaderSummary& summary) {
+  Entry entry = std::move(*running);
+  running.reset();
+  view.LoaderEnded(*entry.loader, summary);
+}
+
 void TreeLoaderControl::Impl::Ended(std::uint64_t id, const LoaderSummary& summary) {
   if (IsRunning(id)) {
-    Entry entry = std::move(*running);
-    running.reset();
-    entry.loader->Join();
-    if (entry.loader->RebuildsTree()) Rebuild();
-    view.LoaderEnded(*entry.loader, summary);
+    running->loader->Join();
+    // A scan's end rebuilds the tree; the build runs apart, the loader counting as running
+    // until the tree is in place.
+    if (running->loader->RebuildsTree())
+      BuildApart(id, summary);
+    else
+      Finish(summary);
     return;
   }
   // An abandoned loader has finished its last step: its thread can go now.
@@ -127,6 +200,7 @@ TreeLoaderControl::~TreeLoaderControl() {
     impl_->running->loader->Join();
   }
   WaitForAbandonedLoaders();
+  impl_->JoinApart();
 }
 
 bool TreeLoaderControl::Start(std::unique_ptr<TBaseDataSetThread> loader) {

@@ -1,6 +1,7 @@
 #include "discovery/tree/MachineTree.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "discovery/tree/CaptionOrder.h"
 
@@ -40,7 +41,22 @@ void MachineTree::EndReset() {
   if (--resets_ == 0 && observer_) observer_->AfterReset();
 }
 
+void MachineTree::BeginRegroup() {
+  if (regroups_++ == 0 && observer_ && resets_ == 0) {
+    regroupHeard_ = true;
+    observer_->BeforeRegroup();
+  }
+}
+
+void MachineTree::EndRegroup() {
+  if (--regroups_ == 0 && regroupHeard_) {
+    regroupHeard_ = false;
+    if (observer_) observer_->AfterRegroup();
+  }
+}
+
 void MachineTree::Clear() {
+  ++revision_;
   BeginReset();
   nodes_.clear();
   alive_.clear();
@@ -50,13 +66,41 @@ void MachineTree::Clear() {
   EndReset();
 }
 
-void MachineTree::Reserve(std::size_t nodes) {
-  nodes_.reserve(nodes);
-  alive_.reserve(nodes);
+void MachineTree::Swap(MachineTree& other) {
+  ++revision_;
+  BeginReset();
+  std::swap(nodes_, other.nodes_);
+  std::swap(alive_, other.alive_);
+  std::swap(free_, other.free_);
+  std::swap(roots_, other.roots_);
+  std::swap(machineByRecord_, other.machineByRecord_);
+  std::swap(order_, other.order_);
+  EndReset();
+}
+
+bool SameNodes(const MachineTree& a, const MachineTree& b) {
+  // Both walked depth first side by side; a list of siblings of another length ends it.
+  if (a.NodeCount() != b.NodeCount() || a.Roots().size() != b.Roots().size()) return false;
+  std::vector<std::pair<NodeId, NodeId>> pending;
+  for (std::size_t i = 0; i < a.Roots().size(); ++i)
+    pending.emplace_back(a.Roots()[i], b.Roots()[i]);
+  while (!pending.empty()) {
+    const auto [left, right] = pending.back();
+    pending.pop_back();
+    const TreeNode& x = a.Node(left);
+    const TreeNode& y = b.Node(right);
+    if (x.image != y.image || x.recordId != y.recordId || x.caption != y.caption ||
+        x.value != y.value || x.children.size() != y.children.size())
+      return false;
+    for (std::size_t i = 0; i < x.children.size(); ++i)
+      pending.emplace_back(x.children[i], y.children[i]);
+  }
+  return true;
 }
 
 NodeId MachineTree::Add(NodeId parent, std::string caption, std::string value, int image,
                         std::int32_t recordId) {
+  ++revision_;
   NodeId id;
   if (!free_.empty()) {
     id = free_.back();
@@ -96,6 +140,7 @@ NodeId MachineTree::AddDetached(std::string caption, std::string value, int imag
 }
 
 void MachineTree::AttachSorted(NodeId parent, NodeId branch) {
+  ++revision_;
   std::vector<NodeId>& siblings = SiblingsOf(parent);
   const auto at =
       order_ == SortOrder::None
@@ -137,6 +182,7 @@ void MachineTree::Release(NodeId id) {
 }
 
 void MachineTree::Remove(NodeId id) {
+  ++revision_;
   const NodeId parent = nodes_[id].parent;
   std::vector<NodeId>& siblings = SiblingsOf(parent);
   const auto at = std::find(siblings.begin(), siblings.end(), id);
@@ -156,14 +202,17 @@ void MachineTree::RemoveWithEmptyAncestors(NodeId id) {
 }
 
 void MachineTree::SetCaption(NodeId id, std::string caption) {
+  ++revision_;
   nodes_[id].caption = std::move(caption);
 }
 
 void MachineTree::SetValue(NodeId id, std::string value) {
+  ++revision_;
   nodes_[id].value = std::move(value);
 }
 
 void MachineTree::SetImage(NodeId id, int image) {
+  ++revision_;
   TreeNode& node = nodes_[id];
   if (IsMachineImage(node.image) && !IsMachineImage(image)) machineByRecord_.erase(node.recordId);
   node.image = image;
@@ -171,6 +220,7 @@ void MachineTree::SetImage(NodeId id, int image) {
 }
 
 void MachineTree::SetOrder(SortOrder order) {
+  ++revision_;
   order_ = order;
   Sort();
 }
@@ -200,6 +250,7 @@ bool MachineTree::Before(NodeId left, NodeId right) const {
 
 void MachineTree::SortChildren(NodeId parent) {
   if (order_ == SortOrder::None) return;
+  ++revision_;
   const bool observed = Observed(parent);
   if (observed) BeginReset();  // the rows move
   std::vector<NodeId>& siblings = SiblingsOf(parent);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ class TreeObserver {
   virtual void AfterRemove() = 0;
   virtual void BeforeReset() = 0;
   virtual void AfterReset() = 0;
+  /// Bracket many insertions and removals (a batch brought up to date), each still told row by
+  /// row, that a view may take as one change of its layout.
+  virtual void BeforeRegroup() {}
+  virtual void AfterRegroup() {}
 };
 
 class MachineTree {
@@ -70,6 +75,9 @@ class MachineTree {
   const std::unordered_map<std::int32_t, NodeId>& MachineNodes() const { return machineByRecord_; }
   /// Every live node in display order (depth first).
   std::vector<NodeId> InDisplayOrder() const;
+  /// Goes up with every change of the tree: a tree built apart from this one still shows the
+  /// same table when the revision is the one it was built at.
+  std::uint64_t Revision() const { return revision_; }
 
   // ---- Changing ----
   /// The observer told of changes (null: none).
@@ -77,9 +85,13 @@ class MachineTree {
   /// Brackets a change of the whole tree: the observer hears one reset instead of each row.
   void BeginReset();
   void EndReset();
+  /// Brackets a batch of insertions and removals: the observer hears a regroup around them.
+  void BeginRegroup();
+  void EndRegroup();
   void Clear();
-  /// Room for this many nodes in all, so a build does not move the nodes it has made.
-  void Reserve(std::size_t nodes);
+  /// Takes the nodes and the order of `other` (a tree built apart) in one reset; `other` is left
+  /// with this tree's nodes.
+  void Swap(MachineTree& other);
   /// Adds a node as the last child of `parent` (kNoNode: a root). Machine nodes are indexed by
   /// their record ID. The new node takes its sorted place at the next Sort or SortChildren.
   NodeId Add(NodeId parent, std::string caption, std::string value, int image,
@@ -116,7 +128,9 @@ class MachineTree {
     return observer_ && resets_ == 0 && (parent == kNoNode || nodes_[parent].linked);
   }
 
-  std::vector<TreeNode> nodes_;
+  // A deque: a growing tree never moves the nodes it has (a vector's regrowth at 100,000 nodes
+  // moved them all inside one turn of the window).
+  std::deque<TreeNode> nodes_;
   std::vector<bool> alive_;
   std::vector<NodeId> free_;
   std::vector<NodeId> roots_;
@@ -124,6 +138,13 @@ class MachineTree {
   SortOrder order_ = SortOrder::Ascending;
   TreeObserver* observer_ = nullptr;
   int resets_ = 0;
+  int regroups_ = 0;
+  bool regroupHeard_ = false;  // the observer heard BeforeRegroup and waits for AfterRegroup
+  std::uint64_t revision_ = 0;
 };
+
+/// The two trees show the same nodes in the same order: caption, value, image and record ID of
+/// each, whatever their node IDs.
+bool SameNodes(const MachineTree& a, const MachineTree& b);
 
 }  // namespace lw::discovery

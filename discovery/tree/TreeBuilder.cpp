@@ -149,20 +149,6 @@ class Placer {
   std::unordered_map<NodeId, NodesByName> domains_;  // by provider node
 };
 
-/// At most how many nodes the tree of the table has: a provider, a domain, the machine, its
-/// detail rows, the Scan Date row, the Installed Apps group and one row per application.
-std::size_t NodesNeeded(const MachineTable& table) {
-  std::size_t nodes = 0;
-  for (std::size_t row = 0; row < table.Count(); ++row) {
-    nodes +=
-        3 + static_cast<std::size_t>(std::popcount(table.FlagsAt(row) & kContentDetailBits)) + 2;
-    if (const auto* apps =
-            std::get_if<std::string>(&table.Table().ValueAt(row, kFieldInstalledApps)))
-      nodes += static_cast<std::size_t>(std::count(apps->begin(), apps->end(), '\n')) + 1;
-  }
-  return nodes;
-}
-
 /// Past this many machine nodes whose records are gone (a scan emptied the table), rebuilding
 /// the tree costs less than taking the nodes out one by one.
 constexpr std::size_t kRemovalsWorthARebuild = 64;
@@ -182,7 +168,6 @@ void UpdateLocked(const MachineTable& table, MachineTree& tree, const FilterCond
 void Build(const MachineTable& table, MachineTree& tree, const FilterConditions& filter) {
   const MachineFilter accepts(table.Table(), filter);
   tree.Clear();
-  tree.Reserve(NodesNeeded(table));
   Placer placer(table, tree, false);
   for (std::size_t row = 0; row < table.Count(); ++row) {
     if (!accepts.Accepts(table.Table(), row)) continue;
@@ -203,19 +188,51 @@ void BuildTree(MachineTable& table, MachineTree& tree, const FilterConditions& f
   tree.EndReset();
 }
 
+bool BuildTreeInSlices(MachineTable& table, MachineTree& tree, const FilterConditions& filter) {
+  constexpr std::size_t kRowsPerSlice = 256;
+  tree.Clear();
+  Placer placer(table, tree, false);
+  MachineFilter accepts;
+  std::size_t count = 0;
+  for (std::size_t row = 0;;) {
+    const auto guard = table.Guard();
+    if (row == 0) {
+      count = table.Count();
+      accepts = MachineFilter(table.Table(), filter);
+    } else if (table.Count() != count) {
+      return false;
+    }
+    for (const std::size_t end = std::min(count, row + kRowsPerSlice); row < end; ++row)
+      if (accepts.Accepts(table.Table(), row)) placer.Place(row);
+    if (row >= count) break;
+  }
+  tree.Sort();
+  return true;
+}
+
 void UpdateTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter,
                 std::span<const std::int32_t> ids) {
+  bool rebuild = false;
   {
     const auto guard = table.Guard();
     const bool removes = std::any_of(ids.begin(), ids.end(), [&](std::int32_t id) {
       return !table.RowOf(id) && tree.MachineNode(id) != kNoNode;
     });
-    if (!removes || MachinesWithoutRecord(table, tree) <= kRemovalsWorthARebuild) {
-      UpdateLocked(table, tree, filter, ids);
-      return;
-    }
+    rebuild = removes && MachinesWithoutRecord(table, tree) > kRemovalsWorthARebuild;
   }
-  BuildTree(table, tree, filter);
+  if (rebuild) {
+    BuildTree(table, tree, filter);
+    return;
+  }
+  // One regroup, not a change a row: a view with many rows open follows it far faster. Like a
+  // reset, it ends after the lock is released.
+  struct Regroup {
+    MachineTree& tree;
+    explicit Regroup(MachineTree& t) : tree(t) { tree.BeginRegroup(); }
+    ~Regroup() { tree.EndRegroup(); }
+  } regroup(tree);
+  const auto guard = table.Guard();
+  UpdateLocked(table, tree, filter, ids);
 }
 
 namespace {

@@ -16,6 +16,12 @@ namespace lw::discovery {
 /// carrying the ID of the first record that needed it; then sorts the tree.
 void BuildTree(MachineTable& table, MachineTree& tree, const FilterConditions& filter);
 
+/// BuildTree for a tree that nobody watches yet (built on a thread of its own while the owner
+/// goes on): the table's lock is held a slice of rows at a time, so the owner never waits long
+/// for it. False when the table changed its number of records meanwhile; the tree is then not
+/// whole.
+bool BuildTreeInSlices(MachineTable& table, MachineTree& tree, const FilterConditions& filter);
+
 /// Brings the tree up to date for a batch of records placed, changed or deleted (what a loader
 /// posts): each record's machine node is replaced by a new one at its sorted place (placed like a
 /// rebuild would place it, filter applied), or removed with any ancestor it leaves empty when the

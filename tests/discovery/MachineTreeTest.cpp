@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "discovery/tree/CaptionOrder.h"
@@ -165,6 +166,58 @@ TEST(MachineTreeTest, BatchUpdatesMatchAFullRebuild) {
     SCOPED_TRACE(round);
     ASSERT_EQ(TreeAsText(tree), Built(table));
   }
+}
+
+TEST(MachineTreeTest, ABuildInSlicesOfRowsIsTheWholeBuild) {
+  MachineTable table;
+  const char* domains[] = {"CORP", "corp", "LAB", "Sales"};
+  for (int i = 0; i < 600; ++i)
+    Add(table, Machine(i % 7 ? kMs : "NetWare", domains[i % 4], "PC" + std::to_string(i % 450),
+                       i % 3 ? 0x3FFFFu : std::uint32_t{kContentScanned}));
+  const FilterConditions filter{{FilterCombine::And, FilterOperator::Equal, "DomainName", "corp"}};
+  for (const FilterConditions& conditions : {FilterConditions{}, filter}) {
+    MachineTree whole;
+    BuildTree(table, whole, conditions);
+    MachineTree sliced;
+    ASSERT_TRUE(BuildTreeInSlices(table, sliced, conditions));
+    EXPECT_TRUE(SameNodes(whole, sliced));
+  }
+}
+
+TEST(MachineTreeTest, SameNodesSeesEveryDifferenceThatShows) {
+  MachineTable table;
+  Add(table, Machine(kMs, "D", "A", 0x3FFFF));
+  Add(table, Machine(kMs, "D", "B"));
+  MachineTree tree;
+  BuildTree(table, tree, {});
+  const NodeId a = Find(tree, std::string(kMs) + "/D/A");
+  struct Case {
+    const char* name;
+    std::function<void(MachineTree&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](MachineTree&) {}},
+      {"value", [&](MachineTree& t) { t.SetValue(t.Children(a)[0], "x"); }},
+      {"image", [&](MachineTree& t) { t.SetImage(a, kImageRedMachine); }},
+      {"caption", [&](MachineTree& t) { t.SetCaption(a, "a"); }},
+      {"order", [](MachineTree& t) { t.SetOrder(SortOrder::Descending); }},
+      {"a node less", [&](MachineTree& t) { t.Remove(t.Children(a)[0]); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MachineTree other;
+    BuildTree(table, other, {});
+    c.change(other);
+    EXPECT_EQ(SameNodes(tree, other), std::string(c.name) == "nothing");
+  }
+  // The record behind each node counts too, though no caption shows it.
+  MachineTable reordered;
+  Add(reordered, Machine(kMs, "D", "B"));
+  Add(reordered, Machine(kMs, "D", "A", 0x3FFFF));
+  MachineTree other;
+  BuildTree(reordered, other, {});
+  EXPECT_EQ(TreeAsText(other), TreeAsText(tree));
+  EXPECT_FALSE(SameNodes(tree, other));
 }
 
 TEST(MachineTreeTest, CollectSelectedMachinesByKindOfTheFirstNode) {

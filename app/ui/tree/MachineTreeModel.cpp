@@ -121,23 +121,75 @@ void MachineTreeModel::Reset() {
 
 void MachineTreeModel::BeforeInsert(NodeId parent, std::size_t row) {
   if (changing_) return;
+  if (regrouping_) {
+    insertParent_ = parent;
+    insertRow_ = row;
+    return;
+  }
   beginInsertRows(IndexOf(parent), static_cast<int>(row), static_cast<int>(row));
 }
 
 void MachineTreeModel::AfterInsert() {
-  if (!changing_) endInsertRows();
+  if (changing_) return;
+  if (regrouping_) {
+    arrived_.push_back(SiblingsOf(insertParent_)[insertRow_]);
+    return;
+  }
+  endInsertRows();
 }
 
 void MachineTreeModel::BeforeRemove(NodeId parent, std::size_t row) {
   if (changing_) return;
+  if (regrouping_) {
+    const NodeId branch = SiblingsOf(parent)[row];
+    emit branchLeaving(branch);
+    std::vector<NodeId> pending{branch};
+    while (!pending.empty()) {
+      const NodeId node = pending.back();
+      pending.pop_back();
+      if (node >= gone_.size()) gone_.resize(node + 1, false);
+      gone_[node] = true;
+      std::erase(arrived_, node);  // came and went in the same regroup
+      pending.insert(pending.end(), tree_.Children(node).begin(), tree_.Children(node).end());
+    }
+    return;
+  }
   removing_ = true;
   beginRemoveRows(IndexOf(parent), static_cast<int>(row), static_cast<int>(row));
 }
 
 void MachineTreeModel::AfterRemove() {
-  if (changing_) return;
+  if (changing_ || regrouping_) return;
   endRemoveRows();
   removing_ = false;
+}
+
+void MachineTreeModel::BeforeRegroup() {
+  if (changing_ || treeResetting_) return;
+  emit layoutAboutToBeChanged();
+  regrouping_ = true;
+  arrived_.clear();
+  gone_.clear();
+}
+
+void MachineTreeModel::AfterRegroup() {
+  if (!regrouping_) return;
+  regrouping_ = false;
+  // A node removed in the regroup has no index any more, even when its ID names a new node now.
+  const QModelIndexList from = persistentIndexList();
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (const QModelIndex& index : from) {
+    const auto node = static_cast<NodeId>(index.internalId());
+    const bool gone = node < gone_.size() && gone_[node];
+    to.push_back(gone ? QModelIndex() : IndexOf(node, index.column()));
+  }
+  changePersistentIndexList(from, to);
+  emit layoutChanged();
+  std::vector<NodeId> arrived;
+  arrived.swap(arrived_);
+  gone_.clear();
+  if (!arrived.empty()) emit branchesArrived(arrived);
 }
 
 void MachineTreeModel::BeforeReset() {
@@ -242,8 +294,13 @@ QVariant MachineTreeModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 Qt::ItemFlags MachineTreeModel::flags(const QModelIndex& index) const {
-  if (NodeOf(index) == kNoNode) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  const NodeId node = NodeOf(index);
+  if (node == kNoNode) return Qt::NoItemFlags;
+  const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  // Said of detail rows so that Expand All does not mark each one expanded: every expanded row
+  // is a persistent index, and each row inserted above one costs a look at all of them.
+  return tree_.Node(node).image == discovery::kImageDetail ? flags | Qt::ItemNeverHasChildren
+                                                           : flags;
 }
 
 QStringList MachineTreeModel::mimeTypes() const {

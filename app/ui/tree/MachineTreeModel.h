@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <cstddef>
 #include <vector>
 
 #include "discovery/tree/MachineTree.h"
@@ -51,6 +52,10 @@ class MachineTreeModel : public QAbstractItemModel, private discovery::TreeObser
 
  signals:
   void changed();
+  /// In a regroup, before the branch below `node` goes (its nodes are still there).
+  void branchLeaving(discovery::NodeId node);
+  /// After a regroup: the branches that came, by their top nodes.
+  void branchesArrived(const std::vector<discovery::NodeId>& nodes);
 
  private:
   // TreeObserver
@@ -60,6 +65,8 @@ class MachineTreeModel : public QAbstractItemModel, private discovery::TreeObser
   void AfterRemove() override;
   void BeforeReset() override;
   void AfterReset() override;
+  void BeforeRegroup() override;
+  void AfterRegroup() override;
 
   std::span<const discovery::NodeId> SiblingsOf(discovery::NodeId parent) const;
   int RowOf(discovery::NodeId node) const;
@@ -73,6 +80,14 @@ class MachineTreeModel : public QAbstractItemModel, private discovery::TreeObser
   bool changing_ = false;  // between BeginChange and EndChange: the tree's own reports wait
   bool treeResetting_ = false;
   bool removing_ = false;
+  // A regroup reaches the view as one change of layout: rows are only noted as they come and go,
+  // and the persistent indexes are moved once at its end (row by row, each insertion costs a look
+  // at every persistent index, and with Expand All there are thousands).
+  bool regrouping_ = false;
+  discovery::NodeId insertParent_ = discovery::kNoNode;
+  std::size_t insertRow_ = 0;
+  std::vector<discovery::NodeId> arrived_;
+  std::vector<bool> gone_;  // by node ID: removed during the regroup
 };
 
 }  // namespace lw::app::ui

@@ -30,6 +30,8 @@ MachineTreeView::MachineTreeView(MachineTreeModel& model, QWidget* parent)
   connect(&model_, &QAbstractItemModel::modelReset, this, &MachineTreeView::RestoreState);
   connect(&model_, &QAbstractItemModel::rowsInserted, this, &MachineTreeView::RowsArrived);
   connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, &MachineTreeView::RowsLeaving);
+  connect(&model_, &MachineTreeModel::branchesArrived, this, &MachineTreeView::BranchesArrived);
+  connect(&model_, &MachineTreeModel::branchLeaving, this, &MachineTreeView::BranchLeaving);
   connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
     if (allExpanded_) return;  // every node is open: nothing to remember one by one
     const NodeKey key = KeyOf(model_.NodeOf(index));
@@ -207,6 +209,23 @@ void MachineTreeView::RestoreState() {
   emit selectionEdited();
 }
 
+void MachineTreeView::ExpandBranch(NodeId branch) {
+  // Only the nodes that have children (expandRecursively would mark every leaf too), the lowest
+  // first so that each node's rows are laid out once, when its own node opens.
+  const discovery::MachineTree& tree = model_.tree();
+  std::vector<NodeId> open;
+  std::vector<NodeId> pending{branch};
+  while (!pending.empty()) {
+    const NodeId node = pending.back();
+    pending.pop_back();
+    if (tree.Children(node).empty()) continue;
+    open.push_back(node);
+    pending.insert(pending.end(), tree.Children(node).begin(), tree.Children(node).end());
+  }
+  for (auto at = open.rbegin(); at != open.rend(); ++at)
+    setExpanded(model_.IndexOf(*at), true);
+}
+
 bool MachineTreeView::IsWithin(NodeId node, NodeId branch) const {
   for (NodeId at = node; at != kNoNode; at = model_.tree().Node(at).parent)
     if (at == branch) return true;
@@ -214,12 +233,21 @@ bool MachineTreeView::IsWithin(NodeId node, NodeId branch) const {
 }
 
 void MachineTreeView::RowsArrived(const QModelIndex& parent, int first, int last) {
-  for (int row = first; row <= last; ++row) {
-    const QModelIndex index = model_.index(row, 0, parent);
-    const NodeId node = model_.NodeOf(index);
-    if (node == kNoNode) continue;
+  std::vector<NodeId> nodes;
+  for (int row = first; row <= last; ++row)
+    if (const NodeId node = model_.NodeOf(model_.index(row, 0, parent)); node != kNoNode)
+      nodes.push_back(node);
+  BranchesArrived(nodes);
+}
+
+void MachineTreeView::BranchesArrived(const std::vector<NodeId>& branches) {
+  const discovery::MachineTree& tree = model_.tree();
+  for (const NodeId node : branches) {
     if (allExpanded_) {
-      if (!model_.tree().Children(node).empty()) expandRecursively(index);
+      // A provider or domain node arrives before its first child: it opens with that child.
+      const NodeId parent = tree.Node(node).parent;
+      if (parent != kNoNode) setExpanded(model_.IndexOf(parent), true);
+      ExpandBranch(node);
     } else {
       for (const NodeKey& key : expanded_) {
         const NodeId open = Find(key);
@@ -253,11 +281,13 @@ void MachineTreeView::RowsArrived(const QModelIndex& parent, int first, int last
 }
 
 void MachineTreeView::RowsLeaving(const QModelIndex& parent, int first, int last) {
+  for (int row = first; row <= last; ++row)
+    BranchLeaving(model_.NodeOf(model_.index(row, 0, parent)));
+}
+
+void MachineTreeView::BranchLeaving(NodeId branch) {
   // Their IDs may soon name other nodes.
-  for (int row = first; row <= last; ++row) {
-    const NodeId branch = model_.NodeOf(model_.index(row, 0, parent));
-    std::erase_if(order_, [&](NodeId node) { return IsWithin(node, branch); });
-  }
+  std::erase_if(order_, [&](NodeId node) { return IsWithin(node, branch); });
 }
 
 void MachineTreeView::startDrag(Qt::DropActions supportedActions) {

@@ -62,8 +62,12 @@ class MachineTreeView : public QTreeView {
   /// New rows: opened under Expand All, or opened and selected again when they replace nodes
   /// that were.
   void RowsArrived(const QModelIndex& parent, int first, int last);
+  void BranchesArrived(const std::vector<discovery::NodeId>& branches);
   void RowsLeaving(const QModelIndex& parent, int first, int last);
+  void BranchLeaving(discovery::NodeId branch);
   bool IsWithin(discovery::NodeId node, discovery::NodeId branch) const;
+  /// Opens every node of a new branch that has children (under Expand All).
+  void ExpandBranch(discovery::NodeId branch);
 
   // Kept as keys while the user works, since node IDs do not survive a change of the tree.
   std::vector<NodeKey> expanded_;

@@ -11,6 +11,7 @@
 #include "app/ui/tree/FilterPage.h"
 #include "app/ui/tree/OptionsPage.h"
 #include "discovery/loaders/LocalClock.h"
+#include "discovery/tree/TreeBuilder.h"
 #include "discovery/tree/TreeCommands.h"
 #include "discovery/tree/TreeText.h"
 #include "tables/DateTime.h"
@@ -279,6 +280,33 @@ class TreePaneTest : public QObject {
       QCOMPARE(pane->model()->rowCount(index),
                static_cast<int>(pane->tree().Children(node).size()));
     }
+    // A whole-network scan replaces every node (and every record); at its end the tree is the one
+    // a build gives and the view still has everything open and the domain selected.
+    pane->view()->Select({FindNode(*pane, "CORP", discovery::kImageDomain)});
+    QVERIFY(Run(pane->actions().action(TreeCommand::RefreshAll)));
+    QVERIFY(LoaderEnded(window));
+    discovery::MachineTree built;
+    discovery::BuildTree(window.machines(), built, pane->filter());
+    QVERIFY(discovery::SameNodes(pane->tree(), built));
+    QCOMPARE(pane->view()->Selection(),
+             std::vector<discovery::NodeId>{FindNode(*pane, "CORP", discovery::kImageDomain)});
+    for (const discovery::NodeId node : pane->tree().InDisplayOrder()) {
+      const QModelIndex index = pane->model()->IndexOf(node);
+      if (!pane->tree().Children(node).empty())
+        QVERIFY2(pane->view()->isExpanded(index), pane->tree().Node(node).caption.c_str());
+    }
+    // Nodes opened one by one stay open across a scan too, and only they.
+    pane->view()->CollapseAll();
+    for (const auto& [caption, image] :
+         {std::pair{"Microsoft Windows Network", 0}, std::pair{"CORP", discovery::kImageDomain}})
+      pane->view()->expand(pane->model()->IndexOf(FindNode(*pane, caption, image)));
+    QVERIFY(Run(pane->actions().action(TreeCommand::RefreshAll)));
+    QVERIFY(LoaderEnded(window));
+    std::vector<std::string> open;
+    for (const discovery::NodeId node : pane->tree().InDisplayOrder())
+      if (pane->view()->isExpanded(pane->model()->IndexOf(node)))
+        open.push_back(pane->tree().Node(node).caption);
+    QCOMPARE(open, (std::vector<std::string>{"Microsoft Windows Network", "CORP"}));
   }
 
   void printAndPreviewShowTheExpandedTree() {

@@ -4,6 +4,7 @@
 #include "discovery/loaders/TLoadDomainDataSetThread.h"
 #include "discovery/loaders/TLoadViaIPRangeDataSetThread.h"
 #include "discovery/loaders/TRefreshDataSetThread.h"
+#include "discovery/tree/TreeBuilder.h"
 #include "tests/discovery/loaders/LoaderFixture.h"
 
 namespace lw::discovery::test {
@@ -212,6 +213,57 @@ TEST_F(LoaderTest, ARefreshRewritesEveryDetailAnUpdateKeepsWhatItCannotRead) {
   EXPECT_EQ(red.description, "desk");
   EXPECT_EQ(Record("XP01").processor, "");
   EXPECT_EQ(Record("DC01").osVersion, "5.2");
+}
+
+/// Counts the resets a view of the tree hears.
+struct ResetCounter : TreeObserver {
+  void BeforeInsert(NodeId, std::size_t) override {}
+  void AfterInsert() override {}
+  void BeforeRemove(NodeId, std::size_t) override {}
+  void AfterRemove() override {}
+  void BeforeReset() override {}
+  void AfterReset() override { ++resets; }
+  int resets = 0;
+};
+
+TEST_F(LoaderTest, AtAScansEndTheTreeIsWhatABuildOfTheTableGives) {
+  // The scan's end builds the tree apart and swaps it in only when the batches gave another.
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TBaseDataSetThread>(LoaderContext)> loader;
+    int resets;
+  };
+  const Case cases[] = {
+      {"network, empty table",
+       [](LoaderContext c) { return std::make_unique<TLoadDataSetThread>(std::move(c)); }, 0},
+      {"network again",
+       [](LoaderContext c) { return std::make_unique<TLoadDataSetThread>(std::move(c)); }, 0},
+      // The provider node was made by a CORP record the scan deleted; a build takes the first
+      // record left, so the end brings the built tree in.
+      {"domain",
+       [](LoaderContext c) {
+         return std::make_unique<TLoadSpecificDomainDataSetThread>(std::move(c), kWindowsNetwork,
+                                                                   "CORP");
+       },
+       1},
+  };
+  ResetCounter counter;
+  tree_.SetObserver(&counter);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoaderContext context = Context(kContentScanned | kContentIPAddress);
+    context.batchDelay = std::chrono::hours(1);  // one batch, posted at the end
+    counter.resets = 0;
+    view_.treeChanges = 0;
+    const LoaderSummary summary = Run(c.loader(std::move(context)));
+    ASSERT_EQ(summary.batchesPosted, 1u);
+    EXPECT_GT(view_.treeChanges, 2) << "a batch of 10 or more records reaches the tree in parts";
+    MachineTree built;
+    BuildTree(table_, built, filter_);
+    EXPECT_TRUE(SameNodes(tree_, built));
+    EXPECT_EQ(counter.resets, c.resets);
+  }
+  tree_.SetObserver(nullptr);
 }
 
 }  // namespace
