@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "discovery/tree/InstalledApps.h"
@@ -194,17 +196,22 @@ bool BuildTreeInSlices(MachineTable& table, MachineTree& tree, const FilterCondi
   Placer placer(table, tree, false);
   MachineFilter accepts;
   std::size_t count = 0;
-  for (std::size_t row = 0;;) {
-    const auto guard = table.Guard();
-    if (row == 0) {
-      count = table.Count();
-      accepts = MachineFilter(table.Table(), filter);
-    } else if (table.Count() != count) {
-      return false;
+  for (std::size_t row = 0; row < count || row == 0;) {
+    {
+      const auto guard = table.Guard();
+      if (row == 0) {
+        count = table.Count();
+        accepts = MachineFilter(table.Table(), filter);
+        if (count == 0) break;
+      } else if (table.Count() != count) {
+        return false;
+      }
+      for (const std::size_t end = std::min(count, row + kRowsPerSlice); row < end; ++row)
+        if (accepts.Accepts(table.Table(), row)) placer.Place(row);
     }
-    for (const std::size_t end = std::min(count, row + kRowsPerSlice); row < end; ++row)
-      if (accepts.Accepts(table.Table(), row)) placer.Place(row);
-    if (row >= count) break;
+    // The table's lock is not fair: taken again at once, it would keep the window's thread,
+    // woken by its release, waiting through the whole build. A moment lets that thread in.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   tree.Sort();
   return true;
