@@ -96,6 +96,7 @@ bool TreePictures(lw::app::ui::MainWindow& window, const QDir& folder) {
 
   // Wide enough for the values: the domains open, one reachable machine with its details.
   auto* splitter = qobject_cast<QSplitter*>(pane.parentWidget());
+  const QList<int> opened = splitter ? splitter->sizes() : QList<int>();
   if (splitter) splitter->setSizes({470, 530});
   pane.view()->CollapseAll();
   const discovery::MachineTree& tree = pane.tree();
@@ -138,7 +139,7 @@ bool TreePictures(lw::app::ui::MainWindow& window, const QDir& folder) {
   pane.pages()->setCurrentWidget(pane.optionsPage());
   ok = Save(window, folder, "tree-options.png") && ok;
   pane.pages()->setCurrentWidget(pane.machinesPage());
-  if (splitter) splitter->setSizes({295, 705});
+  if (splitter) splitter->setSizes(opened);
   pane.view()->Select({});
   return ok;
 }
