@@ -196,22 +196,19 @@ bool BuildTreeInSlices(MachineTable& table, MachineTree& tree, const FilterCondi
   Placer placer(table, tree, false);
   MachineFilter accepts;
   std::size_t count = 0;
-  for (std::size_t row = 0; row < count || row == 0;) {
-    {
-      const auto guard = table.Guard();
-      if (row == 0) {
-        count = table.Count();
-        accepts = MachineFilter(table.Table(), filter);
-        if (count == 0) break;
-      } else if (table.Count() != count) {
-        return false;
-      }
-      for (const std::size_t end = std::min(count, row + kRowsPerSlice); row < end; ++row)
-        if (accepts.Accepts(table.Table(), row)) placer.Place(row);
-    }
+  {
+    const auto guard = table.Guard();
+    count = table.Count();
+    accepts = MachineFilter(table.Table(), filter);
+  }
+  for (std::size_t row = 0; row < count;) {
     // The table's lock is not fair: taken again at once, it would keep the window's thread,
     // woken by its release, waiting through the whole build. A moment lets that thread in.
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (row > 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const auto guard = table.Guard();
+    if (table.Count() != count) return false;
+    for (const std::size_t end = std::min(count, row + kRowsPerSlice); row < end; ++row)
+      if (accepts.Accepts(table.Table(), row)) placer.Place(row);
   }
   tree.Sort();
   return true;
