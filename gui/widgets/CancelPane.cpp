@@ -1,4 +1,4 @@
-#include "widgets/CancelPane.h"
+#include "gui/widgets/CancelPane.h"
 
 #include <QMouseEvent>
 #include <QPainter>

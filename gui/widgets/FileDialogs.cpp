@@ -1,4 +1,4 @@
-#include "widgets/FileDialogs.h"
+#include "gui/widgets/FileDialogs.h"
 
 #include <QFileDialog>
 

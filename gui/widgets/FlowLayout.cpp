@@ -1,4 +1,4 @@
-#include "widgets/FlowLayout.h"
+#include "gui/widgets/FlowLayout.h"
 
 #include <QWidget>
 #include <algorithm>

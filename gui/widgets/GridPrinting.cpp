@@ -1,4 +1,4 @@
-#include "widgets/GridPrinting.h"
+#include "gui/widgets/GridPrinting.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>

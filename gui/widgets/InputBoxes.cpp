@@ -1,4 +1,4 @@
-#include "widgets/InputBoxes.h"
+#include "gui/widgets/InputBoxes.h"
 
 #include <QInputDialog>
 

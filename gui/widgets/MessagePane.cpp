@@ -1,8 +1,8 @@
-#include "widgets/MessagePane.h"
+#include "gui/widgets/MessagePane.h"
 
 #include <QPainter>
 
-#include "widgets/RedMarkup.h"
+#include "gui/widgets/RedMarkup.h"
 
 namespace lw::widgets {
 

@@ -1,4 +1,4 @@
-#include "widgets/OkCancelButtons.h"
+#include "gui/widgets/OkCancelButtons.h"
 
 #include <QDialog>
 

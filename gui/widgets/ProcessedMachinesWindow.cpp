@@ -1,4 +1,4 @@
-#include "widgets/ProcessedMachinesWindow.h"
+#include "gui/widgets/ProcessedMachinesWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,8 +23,8 @@
 #include <set>
 
 #include "adminlib/MessageDialogs.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/GridPrinting.h"
+#include "gui/widgets/FileDialogs.h"
+#include "gui/widgets/GridPrinting.h"
 
 namespace lw::widgets {
 namespace {

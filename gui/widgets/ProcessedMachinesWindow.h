@@ -7,10 +7,10 @@
 
 #include "app/results/GridExport.h"
 #include "app/run/ProcessThread.h"
-#include "widgets/CancelPane.h"
-#include "widgets/MessagePane.h"
-#include "widgets/QtOwnerThread.h"
-#include "widgets/TableModel.h"
+#include "gui/widgets/CancelPane.h"
+#include "gui/widgets/MessagePane.h"
+#include "gui/widgets/QtOwnerThread.h"
+#include "gui/widgets/TableModel.h"
 
 class QComboBox;
 class QHBoxLayout;

@@ -1,4 +1,4 @@
-#include "widgets/QtMessageDialogs.h"
+#include "gui/widgets/QtMessageDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "widgets/QtOwnerThread.h"
+#include "gui/widgets/QtOwnerThread.h"
 
 namespace lw::widgets {
 

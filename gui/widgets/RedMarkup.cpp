@@ -1,4 +1,4 @@
-#include "widgets/RedMarkup.h"
+#include "gui/widgets/RedMarkup.h"
 
 namespace lw::widgets {
 

@@ -1,4 +1,4 @@
-#include "widgets/TableModel.h"
+#include "gui/widgets/TableModel.h"
 
 #include <QApplication>
 #include <QCoreApplication>

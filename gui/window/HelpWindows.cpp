@@ -1,4 +1,4 @@
-#include "app/ui/HelpWindows.h"
+#include "gui/window/HelpWindows.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "app/ui/MachineFile.h"
+#include "gui/window/MachineFile.h"
 
 #include <exception>
 

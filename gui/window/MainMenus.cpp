@@ -1,4 +1,4 @@
-#include "app/ui/MainMenus.h"
+#include "gui/window/MainMenus.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

@@ -11,13 +11,13 @@
 
 #include "app/run/RunController.h"
 #include "app/settings/ProgramSettings.h"
-#include "app/ui/MachineFile.h"
-#include "app/ui/MainMenus.h"
-#include "app/ui/ProgramStart.h"
 #include "definitions/DefinitionStore.h"
 #include "discovery/machines/MachineTable.h"
+#include "gui/widgets/QtOwnerThread.h"
+#include "gui/window/MachineFile.h"
+#include "gui/window/MainMenus.h"
+#include "gui/window/ProgramStart.h"
 #include "tables/Table.h"
-#include "widgets/QtOwnerThread.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/PageHeader.h"
+#include "gui/window/PageHeader.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
-#include "app/ui/ProgramStart.h"
+#include "gui/window/ProgramStart.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 #include "app/settings/ProgramFolder.h"
-#include "tools/labgen/DemoLab.h"
+#include "platform/lab/generator/DemoLab.h"
 
 namespace lw::app::ui {
 

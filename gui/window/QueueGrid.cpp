@@ -1,4 +1,4 @@
-#include "app/ui/QueueGrid.h"
+#include "gui/window/QueueGrid.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

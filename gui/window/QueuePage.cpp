@@ -1,4 +1,4 @@
-#include "app/ui/QueuePage.h"
+#include "gui/window/QueuePage.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -10,10 +10,10 @@
 #include "adminlib/MessageDialogs.h"
 #include "app/queue/MachineQueueRules.h"
 #include "app/results/RunTables.h"
-#include "app/ui/PageHeader.h"
-#include "app/ui/TableFileCommands.h"
-#include "app/ui/results/FailedComputersArea.h"
-#include "widgets/FileDialogs.h"
+#include "gui/widgets/FileDialogs.h"
+#include "gui/window/PageHeader.h"
+#include "gui/window/TableFileCommands.h"
+#include "gui/window/results/FailedComputersArea.h"
 
 namespace lw::app::ui {
 namespace {

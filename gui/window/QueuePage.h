@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/ui/QueueGrid.h"
+#include "gui/widgets/TableModel.h"
+#include "gui/window/QueueGrid.h"
 #include "tables/Table.h"
-#include "widgets/TableModel.h"
 
 namespace lw::app::ui {
 

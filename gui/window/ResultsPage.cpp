@@ -1,4 +1,4 @@
-#include "app/ui/ResultsPage.h"
+#include "gui/window/ResultsPage.h"
 
 #include <QVBoxLayout>
 

@@ -8,11 +8,11 @@
 
 #include "app/results/ResultSummary.h"
 #include "app/settings/SettingsRules.h"
-#include "app/ui/results/DetailedResultsTab.h"
-#include "app/ui/results/ResultListTab.h"
-#include "app/ui/results/SummaryStrip.h"
+#include "gui/widgets/TableModel.h"
+#include "gui/window/results/DetailedResultsTab.h"
+#include "gui/window/results/ResultListTab.h"
+#include "gui/window/results/SummaryStrip.h"
 #include "tables/Table.h"
-#include "widgets/TableModel.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/StatusBars.h"
+#include "gui/window/StatusBars.h"
 
 #include <QHBoxLayout>
 

@@ -4,8 +4,8 @@
 #include <QProgressBar>
 #include <QWidget>
 
-#include "widgets/CancelPane.h"
-#include "widgets/MessagePane.h"
+#include "gui/widgets/CancelPane.h"
+#include "gui/widgets/MessagePane.h"
 
 namespace lw::app::ui {
 

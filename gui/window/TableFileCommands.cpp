@@ -1,4 +1,4 @@
-#include "app/ui/TableFileCommands.h"
+#include "gui/window/TableFileCommands.h"
 
 #include <QApplication>
 #include <QFileInfo>

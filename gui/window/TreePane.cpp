@@ -1,19 +1,19 @@
-#include "app/ui/TreePane.h"
+#include "gui/window/TreePane.h"
 
 #include <QHBoxLayout>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
-#include "app/ui/tree/FilterPage.h"
-#include "app/ui/tree/OptionsPage.h"
-#include "app/ui/tree/TreeEditCommands.h"
-#include "app/ui/tree/TreeScanCommands.h"
 #include "discovery/loaders/TFetchDataSetThread.h"
 #include "discovery/tree/TreeBuilder.h"
 #include "discovery/tree/TreeCommands.h"
-#include "widgets/InputBoxes.h"
+#include "gui/widgets/InputBoxes.h"
+#include "gui/window/PageHeader.h"
+#include "gui/window/tree/FilterPage.h"
+#include "gui/window/tree/OptionsPage.h"
+#include "gui/window/tree/TreeEditCommands.h"
+#include "gui/window/tree/TreeScanCommands.h"
 
 namespace lw::app::ui {
 

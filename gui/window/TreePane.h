@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "app/queue/MachineQueueRules.h"
-#include "app/ui/tree/MachineTreeModel.h"
-#include "app/ui/tree/MachineTreeView.h"
-#include "app/ui/tree/TreeActions.h"
 #include "discovery/filters/DetailOptions.h"
 #include "discovery/filters/MachineFilter.h"
 #include "discovery/loaders/TreeLoaderControl.h"
 #include "discovery/machines/MachineTable.h"
 #include "discovery/tree/MachineTree.h"
+#include "gui/widgets/CancelPane.h"
+#include "gui/widgets/QtOwnerThread.h"
+#include "gui/window/tree/MachineTreeModel.h"
+#include "gui/window/tree/MachineTreeView.h"
+#include "gui/window/tree/TreeActions.h"
 #include "platform/Platform.h"
-#include "widgets/CancelPane.h"
-#include "widgets/QtOwnerThread.h"
 
 namespace lw::app::ui {
 

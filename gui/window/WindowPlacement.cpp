@@ -1,4 +1,4 @@
-#include "app/ui/WindowPlacement.h"
+#include "gui/window/WindowPlacement.h"
 
 #include <QSettings>
 #include <QWidget>

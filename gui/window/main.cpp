@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/ProgramStart.h"
-#include "widgets/QtMessageDialogs.h"
+#include "gui/widgets/QtMessageDialogs.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/ProgramStart.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -1,4 +1,4 @@
-#include "app/ui/definitions/DefinitionDatabaseWindow.h"
+#include "gui/window/definitions/DefinitionDatabaseWindow.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 namespace {

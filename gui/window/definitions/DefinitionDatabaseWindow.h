@@ -9,9 +9,9 @@
 #include <QTableView>
 #include <array>
 
-#include "app/ui/definitions/DefinitionEditor.h"
 #include "definitions/DefinitionStore.h"
-#include "widgets/TableModel.h"
+#include "gui/widgets/TableModel.h"
+#include "gui/window/definitions/DefinitionEditor.h"
 
 namespace lw::app::ui {
 

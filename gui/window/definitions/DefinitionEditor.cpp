@@ -1,4 +1,4 @@
-#include "app/ui/definitions/DefinitionEditor.h"
+#include "gui/window/definitions/DefinitionEditor.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -7,8 +7,8 @@
 
 #include "adminlib/MessageDialogs.h"
 #include "app/settings/SettingsRules.h"
-#include "app/ui/PageHeader.h"
-#include "widgets/FileDialogs.h"
+#include "gui/widgets/FileDialogs.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 namespace {

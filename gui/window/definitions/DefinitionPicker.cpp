@@ -1,11 +1,11 @@
-#include "app/ui/definitions/DefinitionPicker.h"
+#include "gui/window/definitions/DefinitionPicker.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
 #include "definitions/DefinitionRecord.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 namespace {

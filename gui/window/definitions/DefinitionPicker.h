@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "app/ui/PageHeader.h"
-#include "app/ui/run/ShortCutChooser.h"
 #include "definitions/DefinitionStore.h"
+#include "gui/window/PageHeader.h"
+#include "gui/window/run/ShortCutChooser.h"
 
 namespace lw::app::ui {
 

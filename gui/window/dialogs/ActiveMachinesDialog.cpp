@@ -1,4 +1,4 @@
-#include "app/ui/dialogs/ActiveMachinesDialog.h"
+#include "gui/window/dialogs/ActiveMachinesDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,8 +12,8 @@
 #include <charconv>
 #include <utility>
 
-#include "app/ui/PageHeader.h"
 #include "discovery/Ping.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 namespace {

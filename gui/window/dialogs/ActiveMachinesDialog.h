@@ -9,10 +9,10 @@
 
 #include "app/queue/MachineQueueRules.h"
 #include "app/run/ProcessThread.h"
+#include "gui/widgets/QtOwnerThread.h"
+#include "gui/widgets/TableModel.h"
 #include "platform/Platform.h"
 #include "tables/Table.h"
-#include "widgets/QtOwnerThread.h"
-#include "widgets/TableModel.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/dialogs/AddIpRangeDialog.h"
+#include "gui/window/dialogs/AddIpRangeDialog.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -12,7 +12,7 @@
 #include "app/queue/AddressRange.h"
 #include "app/queue/MachineQueueRules.h"
 #include "app/results/RunTables.h"
-#include "app/ui/PageHeader.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 

@@ -1,13 +1,13 @@
-#include "app/ui/dialogs/AltCredentialEditDialog.h"
+#include "gui/window/dialogs/AltCredentialEditDialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
 #include "engine/credentials/AltCredentials.h"
-#include "widgets/OkCancelButtons.h"
+#include "gui/widgets/OkCancelButtons.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 

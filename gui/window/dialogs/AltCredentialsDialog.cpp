@@ -1,4 +1,4 @@
-#include "app/ui/dialogs/AltCredentialsDialog.h"
+#include "gui/window/dialogs/AltCredentialsDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
-#include "widgets/OkCancelButtons.h"
+#include "gui/widgets/OkCancelButtons.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 namespace {

@@ -8,9 +8,9 @@
 #include <QToolBar>
 #include <filesystem>
 
-#include "app/ui/dialogs/AltCredentialEditDialog.h"
+#include "gui/widgets/TableModel.h"
+#include "gui/window/dialogs/AltCredentialEditDialog.h"
 #include "platform/Platform.h"
-#include "widgets/TableModel.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/dialogs/LiveUpdateDialog.h"
+#include "gui/window/dialogs/LiveUpdateDialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/ui/dialogs/SettingsDialog.h"
+#include "gui/window/dialogs/SettingsDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
-#include "widgets/FileDialogs.h"
+#include "gui/widgets/FileDialogs.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 

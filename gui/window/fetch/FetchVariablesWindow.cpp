@@ -1,10 +1,10 @@
-#include "app/ui/fetch/FetchVariablesWindow.h"
+#include "gui/window/fetch/FetchVariablesWindow.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>
 
-#include "app/ui/PageHeader.h"
-#include "app/ui/results/ResultExports.h"
+#include "gui/window/PageHeader.h"
+#include "gui/window/results/ResultExports.h"
 
 namespace lw::app::ui {
 namespace {

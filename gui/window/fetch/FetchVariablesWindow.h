@@ -6,7 +6,7 @@
 #include <QTreeView>
 #include <QWidget>
 
-#include "app/ui/results/ResultListModel.h"
+#include "gui/window/results/ResultListModel.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/machines/AddMachinesDialog.h"
+#include "gui/window/machines/AddMachinesDialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
 #include "discovery/ranges/ManualEntry.h"
-#include "widgets/OkCancelButtons.h"
+#include "gui/widgets/OkCancelButtons.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 

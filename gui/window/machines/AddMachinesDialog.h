@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/ui/machines/MachineToolsContext.h"
-#include "app/ui/machines/ProviderDomainBoxes.h"
+#include "gui/window/machines/MachineToolsContext.h"
+#include "gui/window/machines/ProviderDomainBoxes.h"
 
 namespace lw::app::ui {
 

@@ -1,13 +1,13 @@
-#include "app/ui/machines/AddViaIpRangeWindow.h"
+#include "gui/window/machines/AddViaIpRangeWindow.h"
 
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QHBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
 #include "discovery/ranges/AddressWalk.h"
 #include "discovery/ranges/ManualEntry.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 namespace {

@@ -3,10 +3,10 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-#include "app/ui/machines/AddressBoxes.h"
-#include "app/ui/machines/MachineToolsContext.h"
-#include "app/ui/machines/ProviderDomainBoxes.h"
-#include "widgets/ProcessedMachinesWindow.h"
+#include "gui/widgets/ProcessedMachinesWindow.h"
+#include "gui/window/machines/AddressBoxes.h"
+#include "gui/window/machines/MachineToolsContext.h"
+#include "gui/window/machines/ProviderDomainBoxes.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/machines/AddressBoxes.h"
+#include "gui/window/machines/AddressBoxes.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
-#include "app/ui/machines/AdminRightsWindow.h"
+#include "gui/window/machines/AdminRightsWindow.h"
 
 #include <QBoxLayout>
 
 #include "adminlib/Accounts.h"
-#include "app/ui/PageHeader.h"
 #include "discovery/loaders/LoaderReports.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/ui/machines/MachineToolsContext.h"
-#include "widgets/ProcessedMachinesWindow.h"
+#include "gui/widgets/ProcessedMachinesWindow.h"
+#include "gui/window/machines/MachineToolsContext.h"
 
 namespace lw::app::ui {
 

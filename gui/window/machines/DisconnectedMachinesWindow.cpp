@@ -1,4 +1,4 @@
-#include "app/ui/machines/DisconnectedMachinesWindow.h"
+#include "gui/window/machines/DisconnectedMachinesWindow.h"
 
 #include <QBoxLayout>
 #include <QMenu>
@@ -6,10 +6,10 @@
 #include <mutex>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
-#include "app/ui/machines/UserPasswordDialog.h"
 #include "discovery/tools/ToolLists.h"
 #include "discovery/tree/MachineTree.h"
+#include "gui/window/PageHeader.h"
+#include "gui/window/machines/UserPasswordDialog.h"
 
 namespace lw::app::ui {
 namespace {

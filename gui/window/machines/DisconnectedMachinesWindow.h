@@ -7,10 +7,10 @@
 #include <thread>
 #include <utility>
 
-#include "app/ui/machines/MachineToolsContext.h"
 #include "discovery/tools/PingRun.h"
 #include "discovery/tools/TRescanRedMachinesThread.h"
-#include "widgets/ProcessedMachinesWindow.h"
+#include "gui/widgets/ProcessedMachinesWindow.h"
+#include "gui/window/machines/MachineToolsContext.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/machines/EditBasicDataDialog.h"
+#include "gui/window/machines/EditBasicDataDialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 
 #include "adminlib/MessageDialogs.h"
 #include "discovery/tools/BasicDataEdit.h"
-#include "widgets/OkCancelButtons.h"
+#include "gui/widgets/OkCancelButtons.h"
 
 namespace lw::app::ui {
 

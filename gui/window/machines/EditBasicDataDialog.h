@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <vector>
 
-#include "app/ui/machines/MachineToolsContext.h"
+#include "gui/window/machines/MachineToolsContext.h"
 
 namespace lw::app::ui {
 

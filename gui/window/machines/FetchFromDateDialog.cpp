@@ -1,4 +1,4 @@
-#include "app/ui/machines/FetchFromDateDialog.h"
+#include "gui/window/machines/FetchFromDateDialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

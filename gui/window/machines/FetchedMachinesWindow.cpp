@@ -1,9 +1,9 @@
-#include "app/ui/machines/FetchedMachinesWindow.h"
+#include "gui/window/machines/FetchedMachinesWindow.h"
 
 #include <QBoxLayout>
 
-#include "app/ui/PageHeader.h"
 #include "discovery/tools/ToolLists.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/machines/MachineToolsContext.h"
-#include "widgets/ProcessedMachinesWindow.h"
+#include "gui/widgets/ProcessedMachinesWindow.h"
+#include "gui/window/machines/MachineToolsContext.h"
 
 namespace lw::app::ui {
 

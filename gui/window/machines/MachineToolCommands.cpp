@@ -1,22 +1,22 @@
-#include "app/ui/machines/MachineToolCommands.h"
+#include "gui/window/machines/MachineToolCommands.h"
 
 #include <QApplication>
 #include <QDate>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/machines/AddMachinesDialog.h"
-#include "app/ui/machines/AddViaIpRangeWindow.h"
-#include "app/ui/machines/AdminRightsWindow.h"
-#include "app/ui/machines/DisconnectedMachinesWindow.h"
-#include "app/ui/machines/EditBasicDataDialog.h"
-#include "app/ui/machines/FetchFromDateDialog.h"
-#include "app/ui/machines/FetchedMachinesWindow.h"
-#include "app/ui/machines/ScanDomainDialog.h"
-#include "app/ui/machines/ScanIpRangeDialog.h"
 #include "discovery/tools/LoggedOnUser.h"
 #include "discovery/tools/ToolLists.h"
+#include "gui/widgets/FileDialogs.h"
+#include "gui/window/machines/AddMachinesDialog.h"
+#include "gui/window/machines/AddViaIpRangeWindow.h"
+#include "gui/window/machines/AdminRightsWindow.h"
+#include "gui/window/machines/DisconnectedMachinesWindow.h"
+#include "gui/window/machines/EditBasicDataDialog.h"
+#include "gui/window/machines/FetchFromDateDialog.h"
+#include "gui/window/machines/FetchedMachinesWindow.h"
+#include "gui/window/machines/ScanDomainDialog.h"
+#include "gui/window/machines/ScanIpRangeDialog.h"
 #include "tables/AtomicFile.h"
-#include "widgets/FileDialogs.h"
 
 namespace lw::app::ui {
 namespace {

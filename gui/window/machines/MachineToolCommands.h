@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <optional>
 
-#include "app/ui/machines/MachineToolsContext.h"
+#include "gui/window/machines/MachineToolsContext.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/machines/ProviderDomainBoxes.h"
+#include "gui/window/machines/ProviderDomainBoxes.h"
 
 #include <QFormLayout>
 

@@ -1,11 +1,11 @@
-#include "app/ui/machines/ScanDomainDialog.h"
+#include "gui/window/machines/ScanDomainDialog.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "adminlib/NetConnections.h"
-#include "app/ui/PageHeader.h"
 #include "discovery/loaders/TLoadDomainDataSetThread.h"
+#include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
 

@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <QPushButton>
 
-#include "app/ui/machines/MachineToolsContext.h"
-#include "app/ui/machines/ProviderDomainBoxes.h"
+#include "gui/window/machines/MachineToolsContext.h"
+#include "gui/window/machines/ProviderDomainBoxes.h"
 
 namespace lw::app::ui {
 

@@ -1,14 +1,14 @@
-#include "app/ui/machines/ScanIpRangeDialog.h"
+#include "gui/window/machines/ScanIpRangeDialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
-#include "app/ui/machines/ScanDomainDialog.h"
 #include "discovery/loaders/TLoadViaIPRangeDataSetThread.h"
 #include "discovery/ranges/AddressWalk.h"
+#include "gui/window/PageHeader.h"
+#include "gui/window/machines/ScanDomainDialog.h"
 
 namespace lw::app::ui {
 

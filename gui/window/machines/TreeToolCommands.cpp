@@ -1,10 +1,10 @@
-#include "app/ui/machines/TreeToolCommands.h"
+#include "gui/window/machines/TreeToolCommands.h"
 
-#include "app/ui/TreePane.h"
-#include "app/ui/machines/MachineToolCommands.h"
 #include "discovery/loaders/LocalClock.h"
 #include "discovery/tree/TreeBuilder.h"
 #include "discovery/tree/TreeCommands.h"
+#include "gui/window/TreePane.h"
+#include "gui/window/machines/MachineToolCommands.h"
 
 namespace lw::app::ui {
 

@@ -1,5 +1,5 @@
-#include "app/ui/machines/UserPasswordDialog.h"
-#include "widgets/OkCancelButtons.h"
+#include "gui/window/machines/UserPasswordDialog.h"
+#include "gui/widgets/OkCancelButtons.h"
 
 #include <QApplication>
 #include <QFormLayout>

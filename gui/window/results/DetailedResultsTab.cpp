@@ -1,4 +1,4 @@
-#include "app/ui/results/DetailedResultsTab.h"
+#include "gui/window/results/DetailedResultsTab.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -9,10 +9,10 @@
 
 #include "adminlib/MessageDialogs.h"
 #include "app/results/ResultExport.h"
-#include "app/ui/PageHeader.h"
-#include "app/ui/TableFileCommands.h"
-#include "app/ui/results/ResultExports.h"
-#include "widgets/FileDialogs.h"
+#include "gui/widgets/FileDialogs.h"
+#include "gui/window/PageHeader.h"
+#include "gui/window/TableFileCommands.h"
+#include "gui/window/results/ResultExports.h"
 
 namespace lw::app::ui {
 namespace {

@@ -6,8 +6,8 @@
 #include <QTreeView>
 #include <functional>
 
-#include "app/ui/results/StatusGroupModel.h"
-#include "widgets/GridPrinting.h"
+#include "gui/widgets/GridPrinting.h"
+#include "gui/window/results/StatusGroupModel.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/results/FailedComputersArea.h"
+#include "gui/window/results/FailedComputersArea.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -9,8 +9,8 @@
 
 #include "adminlib/MessageDialogs.h"
 #include "app/results/RunTables.h"
-#include "app/ui/TableFileCommands.h"
-#include "widgets/FileDialogs.h"
+#include "gui/widgets/FileDialogs.h"
+#include "gui/window/TableFileCommands.h"
 
 namespace lw::app::ui {
 namespace {

@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
+#include "gui/widgets/TableModel.h"
 #include "tables/Table.h"
-#include "widgets/TableModel.h"
 
 namespace lw::app::ui {
 

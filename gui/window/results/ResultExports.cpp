@@ -1,12 +1,12 @@
-#include "app/ui/results/ResultExports.h"
+#include "gui/window/results/ResultExports.h"
 
 #include <QFileInfo>
 #include <QMenu>
 #include <exception>
 
 #include "adminlib/MessageDialogs.h"
+#include "gui/widgets/FileDialogs.h"
 #include "tables/AtomicFile.h"
-#include "widgets/FileDialogs.h"
 
 namespace lw::app::ui {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/results/GridExport.h"
-#include "widgets/GridPrinting.h"
+#include "gui/widgets/GridPrinting.h"
 
 class QMenu;
 class QWidget;

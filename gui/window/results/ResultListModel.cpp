@@ -1,4 +1,4 @@
-#include "app/ui/results/ResultListModel.h"
+#include "gui/window/results/ResultListModel.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "app/ui/results/ResultListTab.h"
+#include "gui/window/results/ResultListTab.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/PageHeader.h"
-#include "app/ui/results/ResultExports.h"
-#include "widgets/FileDialogs.h"
+#include "gui/widgets/FileDialogs.h"
+#include "gui/window/PageHeader.h"
+#include "gui/window/results/ResultExports.h"
 
 namespace lw::app::ui {
 namespace {

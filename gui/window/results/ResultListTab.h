@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "app/ui/results/ResultListModel.h"
+#include "gui/window/results/ResultListModel.h"
 
 namespace lw::app::ui {
 

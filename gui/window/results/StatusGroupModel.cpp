@@ -1,4 +1,4 @@
-#include "app/ui/results/StatusGroupModel.h"
+#include "gui/window/results/StatusGroupModel.h"
 
 #include <QFont>
 #include <algorithm>

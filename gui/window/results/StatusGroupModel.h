@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/results/GridExport.h"
+#include "gui/widgets/TableModel.h"
 #include "tables/Table.h"
-#include "widgets/TableModel.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/results/SummaryStrip.h"
+#include "gui/window/results/SummaryStrip.h"
 
 #include <QFontMetrics>
 #include <algorithm>

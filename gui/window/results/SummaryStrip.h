@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/results/ResultSummary.h"
-#include "widgets/FlowLayout.h"
+#include "gui/widgets/FlowLayout.h"
 
 namespace lw::app::ui {
 

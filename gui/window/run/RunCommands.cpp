@@ -1,4 +1,4 @@
-#include "app/ui/run/RunCommands.h"
+#include "gui/window/run/RunCommands.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -7,12 +7,12 @@
 #include "app/results/ReApply.h"
 #include "app/results/RunTables.h"
 #include "app/run/RunTexts.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/QueuePage.h"
-#include "app/ui/StatusBars.h"
-#include "app/ui/TreePane.h"
-#include "app/ui/results/FailedComputersArea.h"
-#include "app/ui/run/WindowRunView.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/QueuePage.h"
+#include "gui/window/StatusBars.h"
+#include "gui/window/TreePane.h"
+#include "gui/window/results/FailedComputersArea.h"
+#include "gui/window/run/WindowRunView.h"
 
 namespace lw::app::ui {
 

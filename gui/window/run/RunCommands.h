@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/ui/run/ShortCutChooser.h"
+#include "gui/window/run/ShortCutChooser.h"
 
 namespace lw::app::ui {
 

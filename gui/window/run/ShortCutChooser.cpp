@@ -1,4 +1,4 @@
-#include "app/ui/run/ShortCutChooser.h"
+#include "gui/window/run/ShortCutChooser.h"
 
 #include "definitions/DefinitionRecord.h"
 

@@ -1,13 +1,13 @@
-#include "app/ui/run/WindowRunView.h"
+#include "gui/window/run/WindowRunView.h"
 
 #include "app/results/RunTables.h"
 #include "app/run/RunTexts.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/QueuePage.h"
-#include "app/ui/ResultsPage.h"
-#include "app/ui/StatusBars.h"
-#include "app/ui/fetch/FetchVariablesWindow.h"
-#include "app/ui/results/FailedComputersArea.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/QueuePage.h"
+#include "gui/window/ResultsPage.h"
+#include "gui/window/StatusBars.h"
+#include "gui/window/fetch/FetchVariablesWindow.h"
+#include "gui/window/results/FailedComputersArea.h"
 
 namespace lw::app::ui {
 namespace {

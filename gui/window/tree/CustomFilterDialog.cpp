@@ -1,4 +1,4 @@
-#include "app/ui/tree/CustomFilterDialog.h"
+#include "gui/window/tree/CustomFilterDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

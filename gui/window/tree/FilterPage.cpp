@@ -1,4 +1,4 @@
-#include "app/ui/tree/FilterPage.h"
+#include "gui/window/tree/FilterPage.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -6,10 +6,10 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "app/ui/PageHeader.h"
-#include "app/ui/TreePane.h"
-#include "app/ui/tree/CustomFilterDialog.h"
 #include "discovery/filters/MachineFilter.h"
+#include "gui/window/PageHeader.h"
+#include "gui/window/TreePane.h"
+#include "gui/window/tree/CustomFilterDialog.h"
 
 namespace lw::app::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ui/tree/MachineTreeModel.h"
+#include "gui/window/tree/MachineTreeModel.h"
 
 #include <QApplication>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "app/ui/tree/MachineTreeView.h"
+#include "gui/window/tree/MachineTreeView.h"
 
 #include <QDrag>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/tree/MachineTreeModel.h"
+#include "gui/window/tree/MachineTreeModel.h"
 
 namespace lw::app::ui {
 

@@ -1,11 +1,11 @@
-#include "app/ui/tree/OptionsPage.h"
+#include "gui/window/tree/OptionsPage.h"
 
 #include <QAction>
 #include <QVBoxLayout>
 
-#include "app/ui/PageHeader.h"
-#include "app/ui/TreePane.h"
 #include "discovery/filters/DetailOptions.h"
+#include "gui/window/PageHeader.h"
+#include "gui/window/TreePane.h"
 
 namespace lw::app::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/tree/TreeActions.h"
+#include "gui/window/tree/TreeActions.h"
 
 #include <QToolBar>
 #include <QToolButton>

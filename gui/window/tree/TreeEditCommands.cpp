@@ -1,12 +1,12 @@
-#include "app/ui/tree/TreeEditCommands.h"
+#include "gui/window/tree/TreeEditCommands.h"
 
 #include <string>
 
 #include "adminlib/MessageDialogs.h"
-#include "app/ui/TreePane.h"
-#include "app/ui/tree/TreePrinting.h"
 #include "discovery/tree/TreeCommands.h"
-#include "widgets/InputBoxes.h"
+#include "gui/widgets/InputBoxes.h"
+#include "gui/window/TreePane.h"
+#include "gui/window/tree/TreePrinting.h"
 
 namespace lw::app::ui {
 namespace {

@@ -1,7 +1,7 @@
-#include "app/ui/tree/TreePrinting.h"
+#include "gui/window/tree/TreePrinting.h"
 
-#include "app/ui/TreePane.h"
-#include "widgets/GridPrinting.h"
+#include "gui/widgets/GridPrinting.h"
+#include "gui/window/TreePane.h"
 
 namespace lw::app::ui {
 

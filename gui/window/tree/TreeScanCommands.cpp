@@ -1,13 +1,13 @@
-#include "app/ui/tree/TreeScanCommands.h"
+#include "gui/window/tree/TreeScanCommands.h"
 
 #include <memory>
 
-#include "app/ui/TreePane.h"
 #include "discovery/loaders/LocalClock.h"
 #include "discovery/loaders/TFetchDataSetThread.h"
 #include "discovery/loaders/TLoadDataSetThread.h"
 #include "discovery/loaders/TRefreshDataSetThread.h"
 #include "discovery/tree/TreeCommands.h"
+#include "gui/window/TreePane.h"
 
 namespace lw::app::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/labgen/AppCatalog.h"
+#include "platform/lab/generator/AppCatalog.h"
 
 namespace lw::labgen {
 

@@ -1,7 +1,7 @@
-#include "tools/labgen/DemoLab.h"
+#include "platform/lab/generator/DemoLab.h"
 
 #include "platform/Platform.h"
-#include "tools/labgen/LabGenerator.h"
+#include "platform/lab/generator/LabGenerator.h"
 
 namespace lw::labgen {
 

@@ -1,8 +1,8 @@
-#include "tools/labgen/DomainPlanner.h"
+#include "platform/lab/generator/DomainPlanner.h"
 
 #include <set>
 
-#include "tools/labgen/NameCatalog.h"
+#include "platform/lab/generator/NameCatalog.h"
 
 namespace lw::labgen {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/labgen/LabModel.h"
-#include "tools/labgen/Rng.h"
+#include "platform/lab/generator/LabModel.h"
+#include "platform/lab/generator/Rng.h"
 
 namespace lw::labgen {
 

@@ -1,4 +1,4 @@
-#include "tools/labgen/HardwareCatalog.h"
+#include "platform/lab/generator/HardwareCatalog.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "tools/labgen/Rng.h"
+#include "platform/lab/generator/Rng.h"
 
 namespace lw::labgen {
 

@@ -1,4 +1,4 @@
-#include "tools/labgen/HiveBuilder.h"
+#include "platform/lab/generator/HiveBuilder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tools/labgen/LabGenerator.h"
+#include "platform/lab/generator/LabGenerator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "tools/labgen/LabJson.h"
-#include "tools/labgen/LabPlanner.h"
-#include "tools/labgen/MachineFolder.h"
+#include "platform/lab/generator/LabJson.h"
+#include "platform/lab/generator/LabPlanner.h"
+#include "platform/lab/generator/MachineFolder.h"
 
 namespace lw::labgen {
 namespace {

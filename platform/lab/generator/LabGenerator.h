@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "tools/labgen/LabSettings.h"
+#include "platform/lab/generator/LabSettings.h"
 
 namespace lw::labgen {
 

@@ -1,4 +1,4 @@
-#include "tools/labgen/LabJson.h"
+#include "platform/lab/generator/LabJson.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/labgen/LabModel.h"
+#include "platform/lab/generator/LabModel.h"
 
 namespace lw::labgen {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/labgen/AppCatalog.h"
-#include "tools/labgen/HardwareCatalog.h"
-#include "tools/labgen/OsCatalog.h"
+#include "platform/lab/generator/AppCatalog.h"
+#include "platform/lab/generator/HardwareCatalog.h"
+#include "platform/lab/generator/OsCatalog.h"
 
 // The lab the generator decided on, before anything is written: lab.json and every machine's
 // folder are rendered from it.

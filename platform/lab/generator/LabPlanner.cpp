@@ -1,14 +1,14 @@
-#include "tools/labgen/LabPlanner.h"
+#include "platform/lab/generator/LabPlanner.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "tools/labgen/DomainPlanner.h"
-#include "tools/labgen/MachinePlanner.h"
-#include "tools/labgen/NameCatalog.h"
-#include "tools/labgen/OsDeck.h"
-#include "tools/labgen/ProfilePlanner.h"
+#include "platform/lab/generator/DomainPlanner.h"
+#include "platform/lab/generator/MachinePlanner.h"
+#include "platform/lab/generator/NameCatalog.h"
+#include "platform/lab/generator/OsDeck.h"
+#include "platform/lab/generator/ProfilePlanner.h"
 
 namespace lw::labgen {
 namespace {

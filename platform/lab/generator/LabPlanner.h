@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/labgen/LabModel.h"
-#include "tools/labgen/LabSettings.h"
+#include "platform/lab/generator/LabModel.h"
+#include "platform/lab/generator/LabSettings.h"
 
 namespace lw::labgen {
 

@@ -1,4 +1,4 @@
-#include "tools/labgen/LabSettings.h"
+#include "platform/lab/generator/LabSettings.h"
 
 #include <set>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "tools/labgen/LabTour.h"
+#include "platform/lab/generator/LabTour.h"
 
 #include <fstream>
 #include <map>
@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/lab/generator/OsCatalog.h"
 #include "platform/regfile/RegFile.h"
-#include "tools/labgen/OsCatalog.h"
 
 namespace lw::labgen {
 namespace {

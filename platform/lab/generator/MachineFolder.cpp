@@ -1,4 +1,4 @@
-#include "tools/labgen/MachineFolder.h"
+#include "platform/lab/generator/MachineFolder.h"
 
 #include <algorithm>
 #include <fstream>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/labgen/MachineHive.h"
-#include "tools/labgen/ShellFolders.h"
-#include "tools/labgen/UserHive.h"
-#include "tools/labgen/WindowsPath.h"
+#include "platform/lab/generator/MachineHive.h"
+#include "platform/lab/generator/ShellFolders.h"
+#include "platform/lab/generator/UserHive.h"
+#include "platform/lab/generator/WindowsPath.h"
 
 namespace lw::labgen {
 namespace {

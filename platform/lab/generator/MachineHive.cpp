@@ -1,11 +1,11 @@
-#include "tools/labgen/MachineHive.h"
+#include "platform/lab/generator/MachineHive.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/api/Security.h"
-#include "tools/labgen/HiveBuilder.h"
-#include "tools/labgen/ShellFolders.h"
+#include "platform/lab/generator/HiveBuilder.h"
+#include "platform/lab/generator/ShellFolders.h"
 
 namespace lw::labgen {
 namespace {

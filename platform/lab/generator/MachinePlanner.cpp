@@ -1,4 +1,4 @@
-#include "tools/labgen/MachinePlanner.h"
+#include "platform/lab/generator/MachinePlanner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "tools/labgen/LabModel.h"
-#include "tools/labgen/Rng.h"
+#include "platform/lab/generator/LabModel.h"
+#include "platform/lab/generator/Rng.h"
 
 namespace lw::labgen {
 

@@ -1,4 +1,4 @@
-#include "tools/labgen/NameCatalog.h"
+#include "platform/lab/generator/NameCatalog.h"
 
 namespace lw::labgen {
 

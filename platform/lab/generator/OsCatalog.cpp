@@ -1,4 +1,4 @@
-#include "tools/labgen/OsCatalog.h"
+#include "platform/lab/generator/OsCatalog.h"
 
 #include <charconv>
 

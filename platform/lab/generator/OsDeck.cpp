@@ -1,4 +1,4 @@
-#include "tools/labgen/OsDeck.h"
+#include "platform/lab/generator/OsDeck.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "tools/labgen/OsCatalog.h"
-#include "tools/labgen/Rng.h"
+#include "platform/lab/generator/OsCatalog.h"
+#include "platform/lab/generator/Rng.h"
 
 namespace lw::labgen {
 

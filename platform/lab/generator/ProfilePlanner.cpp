@@ -1,8 +1,8 @@
-#include "tools/labgen/ProfilePlanner.h"
+#include "platform/lab/generator/ProfilePlanner.h"
 
-#include "tools/labgen/DomainPlanner.h"
-#include "tools/labgen/NameCatalog.h"
-#include "tools/labgen/ShellFolders.h"
+#include "platform/lab/generator/DomainPlanner.h"
+#include "platform/lab/generator/NameCatalog.h"
+#include "platform/lab/generator/ShellFolders.h"
 
 namespace lw::labgen {
 namespace {

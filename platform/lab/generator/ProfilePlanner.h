@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/labgen/LabModel.h"
-#include "tools/labgen/Rng.h"
+#include "platform/lab/generator/LabModel.h"
+#include "platform/lab/generator/Rng.h"
 
 namespace lw::labgen {
 

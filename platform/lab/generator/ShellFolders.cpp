@@ -1,4 +1,4 @@
-#include "tools/labgen/ShellFolders.h"
+#include "platform/lab/generator/ShellFolders.h"
 
 namespace lw::labgen {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/labgen/OsCatalog.h"
+#include "platform/lab/generator/OsCatalog.h"
 
 namespace lw::labgen {
 

@@ -1,8 +1,8 @@
-#include "tools/labgen/UserHive.h"
+#include "platform/lab/generator/UserHive.h"
 
-#include "tools/labgen/HiveBuilder.h"
-#include "tools/labgen/MachineHive.h"
-#include "tools/labgen/ShellFolders.h"
+#include "platform/lab/generator/HiveBuilder.h"
+#include "platform/lab/generator/MachineHive.h"
+#include "platform/lab/generator/ShellFolders.h"
 
 namespace lw::labgen {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/labgen/LabModel.h"
-#include "tools/labgen/WindowsPath.h"
+#include "platform/lab/generator/LabModel.h"
+#include "platform/lab/generator/WindowsPath.h"
 
 namespace lw::labgen {
 

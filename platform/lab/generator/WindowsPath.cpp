@@ -1,4 +1,4 @@
-#include "tools/labgen/WindowsPath.h"
+#include "platform/lab/generator/WindowsPath.h"
 
 namespace lw::labgen {
 namespace {

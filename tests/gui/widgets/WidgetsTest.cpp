@@ -16,15 +16,15 @@
 #include <thread>
 
 #include "app/run/ProcessThread.h"
+#include "gui/widgets/CancelPane.h"
+#include "gui/widgets/MessagePane.h"
+#include "gui/widgets/ProcessedMachinesWindow.h"
+#include "gui/widgets/QtMessageDialogs.h"
+#include "gui/widgets/QtOwnerThread.h"
+#include "gui/widgets/RedMarkup.h"
+#include "gui/widgets/TableModel.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui_support/DialogSeams.h"
-#include "widgets/CancelPane.h"
-#include "widgets/MessagePane.h"
-#include "widgets/ProcessedMachinesWindow.h"
-#include "widgets/QtMessageDialogs.h"
-#include "widgets/QtOwnerThread.h"
-#include "widgets/RedMarkup.h"
-#include "widgets/TableModel.h"
 
 namespace lw::widgets {
 namespace {

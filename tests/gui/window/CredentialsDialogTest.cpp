@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "app/cli/RunCli.h"
-#include "app/ui/dialogs/AltCredentialsDialog.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
-#include "tests/app/ui/WindowFixture.h"
+#include "gui/window/dialogs/AltCredentialsDialog.h"
+#include "tests/gui/window/WindowFixture.h"
 
 namespace lw::app::ui::test {
 namespace {

@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "app/cli/RunCli.h"
-#include "app/ui/QueuePage.h"
-#include "app/ui/ResultsPage.h"
-#include "app/ui/definitions/DefinitionDatabaseWindow.h"
-#include "app/ui/definitions/DefinitionPicker.h"
 #include "definitions/DefinitionEditing.h"
-#include "tests/app/ui/WindowFixture.h"
+#include "gui/window/QueuePage.h"
+#include "gui/window/ResultsPage.h"
+#include "gui/window/definitions/DefinitionDatabaseWindow.h"
+#include "gui/window/definitions/DefinitionPicker.h"
+#include "tests/gui/window/WindowFixture.h"
 
 namespace lw::app::ui::test {
 namespace {

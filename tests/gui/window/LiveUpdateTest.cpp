@@ -3,9 +3,9 @@
 #include <QTimer>
 
 #include "app/settings/PreferenceText.h"
-#include "app/ui/dialogs/LiveUpdateDialog.h"
 #include "definitions/DefinitionEditing.h"
-#include "tests/app/ui/WindowFixture.h"
+#include "gui/window/dialogs/LiveUpdateDialog.h"
+#include "tests/gui/window/WindowFixture.h"
 
 namespace lw::app::ui::test {
 namespace {

@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/ui/machines/MachineToolCommands.h"
 #include "discovery/loaders/TreeLoaderControl.h"
 #include "discovery/tree/TreeBuilder.h"
 #include "discovery/tree/TreeCommands.h"
+#include "gui/widgets/QtOwnerThread.h"
+#include "gui/window/machines/MachineToolCommands.h"
 #include "tests/discovery/FixtureLab.h"
 #include "tests/ui_support/DialogSeams.h"
-#include "widgets/QtOwnerThread.h"
 
 namespace lw::app::ui::test {
 

@@ -2,19 +2,19 @@
 // and refresh, the add and scan dialogs, and each tool's main path.
 #include <QTest>
 
-#include "app/ui/TreePane.h"
-#include "app/ui/machines/AddMachinesDialog.h"
-#include "app/ui/machines/AddViaIpRangeWindow.h"
-#include "app/ui/machines/AdminRightsWindow.h"
-#include "app/ui/machines/DisconnectedMachinesWindow.h"
-#include "app/ui/machines/EditBasicDataDialog.h"
-#include "app/ui/machines/FetchFromDateDialog.h"
-#include "app/ui/machines/FetchedMachinesWindow.h"
-#include "app/ui/machines/ScanDomainDialog.h"
-#include "app/ui/machines/ScanIpRangeDialog.h"
-#include "app/ui/machines/UserPasswordDialog.h"
-#include "tests/app/ui/MachineToolsFixture.h"
-#include "tests/app/ui/WindowFixture.h"
+#include "gui/window/TreePane.h"
+#include "gui/window/machines/AddMachinesDialog.h"
+#include "gui/window/machines/AddViaIpRangeWindow.h"
+#include "gui/window/machines/AdminRightsWindow.h"
+#include "gui/window/machines/DisconnectedMachinesWindow.h"
+#include "gui/window/machines/EditBasicDataDialog.h"
+#include "gui/window/machines/FetchFromDateDialog.h"
+#include "gui/window/machines/FetchedMachinesWindow.h"
+#include "gui/window/machines/ScanDomainDialog.h"
+#include "gui/window/machines/ScanIpRangeDialog.h"
+#include "gui/window/machines/UserPasswordDialog.h"
+#include "tests/gui/window/MachineToolsFixture.h"
+#include "tests/gui/window/WindowFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace lw::app::ui::test {

@@ -2,11 +2,11 @@
 #include <QSettings>
 #include <QTest>
 
-#include "app/ui/HelpWindows.h"
-#include "app/ui/QueuePage.h"
-#include "app/ui/StatusBars.h"
-#include "app/ui/WindowPlacement.h"
-#include "tests/app/ui/WindowFixture.h"
+#include "gui/window/HelpWindows.h"
+#include "gui/window/QueuePage.h"
+#include "gui/window/StatusBars.h"
+#include "gui/window/WindowPlacement.h"
+#include "tests/gui/window/WindowFixture.h"
 
 namespace lw::app::ui::test {
 namespace {

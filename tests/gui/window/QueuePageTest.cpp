@@ -7,12 +7,12 @@
 
 #include "app/cli/MachineQueue.h"
 #include "app/cli/RunCli.h"
-#include "app/ui/QueuePage.h"
-#include "app/ui/StatusBars.h"
-#include "app/ui/TreePane.h"
-#include "app/ui/dialogs/ActiveMachinesDialog.h"
-#include "app/ui/dialogs/AddIpRangeDialog.h"
-#include "tests/app/ui/WindowFixture.h"
+#include "gui/window/QueuePage.h"
+#include "gui/window/StatusBars.h"
+#include "gui/window/TreePane.h"
+#include "gui/window/dialogs/ActiveMachinesDialog.h"
+#include "gui/window/dialogs/AddIpRangeDialog.h"
+#include "tests/gui/window/WindowFixture.h"
 
 namespace lw::app::ui::test {
 namespace {

@@ -1,10 +1,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/ui/ResultsPage.h"
-#include "app/ui/dialogs/SettingsDialog.h"
+#include "gui/window/ResultsPage.h"
+#include "gui/window/dialogs/SettingsDialog.h"
 #include "tests/app/settings/MemoryPreferences.h"
-#include "tests/app/ui/WindowFixture.h"
+#include "tests/gui/window/WindowFixture.h"
 
 namespace lw::app::ui::test {
 namespace {

@@ -4,19 +4,19 @@
 #include <cmath>
 
 #include "app/cli/ScanCommand.h"
-#include "app/ui/StatusBars.h"
-#include "app/ui/machines/FetchFromDateDialog.h"
-#include "app/ui/machines/FetchedMachinesWindow.h"
-#include "app/ui/machines/MachineToolCommands.h"
-#include "app/ui/tree/FilterPage.h"
-#include "app/ui/tree/OptionsPage.h"
 #include "discovery/loaders/LocalClock.h"
 #include "discovery/tree/TreeBuilder.h"
 #include "discovery/tree/TreeCommands.h"
 #include "discovery/tree/TreeText.h"
+#include "gui/widgets/GridPrinting.h"
+#include "gui/window/StatusBars.h"
+#include "gui/window/machines/FetchFromDateDialog.h"
+#include "gui/window/machines/FetchedMachinesWindow.h"
+#include "gui/window/machines/MachineToolCommands.h"
+#include "gui/window/tree/FilterPage.h"
+#include "gui/window/tree/OptionsPage.h"
 #include "tables/DateTime.h"
-#include "tests/app/ui/WindowFixture.h"
-#include "widgets/GridPrinting.h"
+#include "tests/gui/window/WindowFixture.h"
 
 namespace lw::app::ui::test {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/lab/Lab.h"
+#include "platform/lab/generator/LabGenerator.h"
+#include "tests/platform/lab/generator/LabReading.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/labgen/LabReading.h"
-#include "tools/labgen/LabGenerator.h"
 
 namespace lw::labgen {
 namespace {

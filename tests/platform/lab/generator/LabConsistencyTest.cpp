@@ -3,9 +3,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/lab/generator/LabGenerator.h"
+#include "tests/platform/lab/generator/LabReading.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/labgen/LabReading.h"
-#include "tools/labgen/LabGenerator.h"
 
 namespace lw::labgen {
 namespace {

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <set>
 
+#include "platform/lab/generator/LabGenerator.h"
+#include "platform/lab/generator/LabPlanner.h"
+#include "tests/platform/lab/generator/LabReading.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/labgen/LabReading.h"
-#include "tools/labgen/LabGenerator.h"
-#include "tools/labgen/LabPlanner.h"
 
 namespace lw::labgen {
 namespace {

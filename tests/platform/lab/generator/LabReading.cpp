@@ -1,4 +1,4 @@
-#include "tests/tools/labgen/LabReading.h"
+#include "tests/platform/lab/generator/LabReading.h"
 
 #include <algorithm>
 #include <atomic>

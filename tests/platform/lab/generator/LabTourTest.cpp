@@ -2,10 +2,10 @@
 
 #include <sstream>
 
+#include "platform/lab/generator/LabGenerator.h"
+#include "platform/lab/generator/LabTour.h"
+#include "tests/platform/lab/generator/LabReading.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/labgen/LabReading.h"
-#include "tools/labgen/LabGenerator.h"
-#include "tools/labgen/LabTour.h"
 
 namespace lw::labgen {
 namespace {
