@@ -170,6 +170,10 @@ seed_registry() {
     echo '"Common Desktop"="C:\\Users\\Public\\Desktop"'
   } >"$dir/seed.reg"
   net -s "$conf" registry import "$dir/seed.reg" >/dev/null
+  # A value whose answer takes several RPC fragments (too long a line for the .reg reader).
+  local test='HKLM\SOFTWARE\Linkwright Test'
+  net -s "$conf" registry createkey "$test" >/dev/null
+  net -s "$conf" registry setvalue "$test" Large sz "$(printf 'Linkwright%.0s' $(seq 600))" >/dev/null
 }
 
 # The REG_EXPAND_SZ bytes of a text in .reg hex form: UTF-16LE with its terminating NUL.
@@ -415,7 +419,7 @@ case "$command" in
   _seed) seed_registry "$@" ;;
   _client) client_body "$@" ;;
   *)
-    sed -n '2,24p' "$self" | sed 's/^# \{0,1\}//'
+    sed -n '2,/^set -euo/p' "$self" | sed '$d; s/^# \{0,1\}//'
     exit 2
     ;;
 esac
