@@ -168,6 +168,7 @@ seed_registry() {
     echo
     echo "[$shell]"
     echo '"Common Desktop"="C:\\Users\\Public\\Desktop"'
+    echo  # the reader takes a value only once the next line begins
   } >"$dir/seed.reg"
   net -s "$conf" registry import "$dir/seed.reg" >/dev/null
   # A value whose answer takes several RPC fragments (too long a line for the .reg reader).
@@ -176,10 +177,10 @@ seed_registry() {
   net -s "$conf" registry setvalue "$test" Large sz "$(printf 'Linkwright%.0s' $(seq 600))" >/dev/null
 }
 
-# The REG_EXPAND_SZ bytes of a text in .reg hex form: UTF-16LE with its terminating NUL.
+# The REG_EXPAND_SZ bytes of a text in REGEDIT4's hex form: the text in the file's single-byte
+# code page with its terminating NUL (version 5 files would take UTF-16 here).
 reg_expand_hex() {
-  printf '%s\0' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 | tr -s ' \n' ' ' |
-    sed 's/^ //; s/ $//; s/ /,/g'
+  printf '%s\0' "$1" | od -An -v -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/ /,/g'
 }
 
 start_network() {

@@ -12,8 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
+
+#include "platform/smb/SmbErrors.h"
+#include "platform/smb/SmbPipe.h"
+#include "platform/smb/rpc/RpcChannel.h"
 
 namespace lw::platform::smb {
 namespace {
@@ -121,6 +126,8 @@ struct ThreadContexts {
     std::uint64_t clientId = 0;
     SMBCCTX* context = nullptr;
     std::shared_ptr<SmbClient::Shared> shared;  // the callback's state lives as long as the context
+    // Bound RPC channels by upper-case machine and pipe; their pipes close before the context.
+    std::map<std::pair<std::string, std::string>, std::unique_ptr<rpc::RpcChannel>> channels;
   };
   std::vector<Entry> entries;
   std::set<std::pair<std::uint64_t, std::string>> reached;  // client, upper-case machine
@@ -131,6 +138,7 @@ struct ThreadContexts {
   }
 
   static void Free(Entry& entry) {
+    entry.channels.clear();
     if (!entry.context) return;
     std::lock_guard lock(serialMutex);
     smbc_free_context(entry.context, 1);
@@ -201,8 +209,32 @@ SMBCCTX* SmbClient::Context() {
   }
   SMBCCTX* context = MakeContext(shared_.get());
   if (!context) return nullptr;
-  threadContexts.entries.push_back({id_, context, shared_});
+  threadContexts.entries.push_back({id_, context, shared_, {}});
   return context;
+}
+
+WinError SmbClient::Channel(std::string_view machine, const std::string& pipe,
+                            const rpc::SyntaxId& interface, rpc::RpcChannel** channel) {
+  *channel = nullptr;
+  if (!Context()) return WinErrorFromSmbErrno(errno, SmbCall::OpenPipe);
+  ThreadContexts::Entry* entry = nullptr;
+  for (ThreadContexts::Entry& candidate : threadContexts.entries) {
+    if (candidate.clientId == id_) entry = &candidate;
+  }
+  const std::pair<std::string, std::string> key{Upper(machine), pipe};
+  auto found = entry->channels.find(key);
+  if (found != entry->channels.end() && !found->second->broken()) {
+    *channel = found->second.get();
+    return kErrorSuccess;
+  }
+  if (found != entry->channels.end()) entry->channels.erase(found);
+  std::unique_ptr<rpc::PipeTransport> transport;
+  if (WinError error = OpenSmbPipe(*this, std::string(machine), pipe, &transport)) return error;
+  auto bound = std::make_unique<rpc::RpcChannel>(std::move(transport));
+  if (WinError error = bound->Bind(interface)) return error;
+  *channel = bound.get();
+  entry->channels[key] = std::move(bound);
+  return kErrorSuccess;
 }
 
 WinError SmbClient::Reach(std::string_view machine) {

@@ -16,6 +16,11 @@ using SMBCCTX = struct _SMBCCTX;
 
 namespace lw::platform::smb {
 
+namespace rpc {
+class RpcChannel;
+struct SyntaxId;
+}  // namespace rpc
+
 /// Who the backend logs on as: a domain (or workgroup, or the machine's own name), a user and a
 /// password. The password never leaves the process.
 struct SmbCredential {
@@ -54,6 +59,12 @@ class SmbClient {
   /// This thread's context, made on its first call; null (errno set) when libsmbclient cannot
   /// start.
   SMBCCTX* Context();
+
+  /// This thread's channel to `interface` on the machine's pipe `pipe`, opened and bound on
+  /// first use and kept for the thread's life (one pipe and one bind per interface and machine
+  /// for a worker's whole pipeline); a channel that broke is opened again.
+  WinError Channel(std::string_view machine, const std::string& pipe,
+                   const rpc::SyntaxId& interface, rpc::RpcChannel** channel);
 
   /// Whether `machine` answers on the SMB port (tried once per thread and machine, outside the
   /// request lock, so a machine that is down never holds the other threads' requests for the

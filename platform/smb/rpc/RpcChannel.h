@@ -34,6 +34,8 @@ class RpcChannel {
   WinError Call(std::uint16_t opnum, std::span<const std::uint8_t> stub,
                 std::vector<std::uint8_t>* response);
 
+  /// True after an exchange that left the pipe out of step: every call is refused.
+  bool broken() const { return broken_; }
   /// Fragments of the last response (a measure for the tests and the wire cost).
   std::size_t lastResponseFragments() const { return lastResponseFragments_; }
   /// Writes and reads the pipe saw since the channel was made: each is one SMB request.

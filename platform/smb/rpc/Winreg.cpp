@@ -183,7 +183,9 @@ WinError WinregClient::EnumKey(const ContextHandle& key, std::uint32_t index,
   out.Handle(key);
   out.U32(index);
   out.EmptyCountedString(nameBytes);
-  out.Pointer(false);  // no class
+  // Room for the class, empty: servers want the pointer there even when the class is not read.
+  out.Pointer(true);
+  NullCountedString(out);
   out.Pointer(false);  // no write time
   if (WinError error = Exchange(kEnumKey, out)) return error;
   NdrReader in(answer_);
