@@ -1,11 +1,8 @@
 #include "platform/smb/SmbRegistry.h"
 
-#include <map>
-#include <mutex>
-#include <thread>
-
 #include "platform/regfile/TextCodec.h"
 #include "platform/smb/SmbPath.h"
+#include "platform/smb/ThreadBoundHandles.h"
 #include "platform/smb/rpc/RpcChannel.h"
 #include "platform/smb/rpc/Winreg.h"
 
@@ -125,10 +122,7 @@ class SmbRegistry final : public Registry {
     if (IsPredefinedKey(handle)) return kErrorSuccess;
     Key key;
     if (WinError error = Find(handle, &key)) return error;
-    {
-      std::lock_guard lock(mutex_);
-      keys_.erase(handle);
-    }
+    handles_.Remove(handle);
     return WinregClient(*key.channel).CloseKey(&key.handle);
   }
 
@@ -198,11 +192,6 @@ class SmbRegistry final : public Registry {
   }
 
  private:
-  struct Entry {
-    std::string machine;
-    ContextHandle handle;
-    std::thread::id thread;
-  };
   struct Key {
     std::string machine;
     ContextHandle handle;
@@ -210,30 +199,20 @@ class SmbRegistry final : public Registry {
   };
 
   HKey Add(const std::string& machine, const ContextHandle& handle) {
-    std::lock_guard lock(mutex_);
-    const HKey key = nextKey_++;
-    keys_[key] = {machine, handle, std::this_thread::get_id()};
-    return key;
+    return handles_.Add(machine, handle);
   }
 
   // The key's machine handle and this thread's channel to its machine.
   WinError Find(HKey handle, Key* key) {
-    {
-      std::lock_guard lock(mutex_);
-      const auto found = keys_.find(handle);
-      if (found == keys_.end() || found->second.thread != std::this_thread::get_id()) {
-        return kErrorInvalidHandle;
-      }
-      key->machine = found->second.machine;
-      key->handle = found->second.handle;
-    }
+    ThreadBoundHandles::Entry entry;
+    if (WinError error = handles_.Find(handle, &entry)) return error;
+    key->machine = entry.machine;
+    key->handle = entry.handle;
     return client_->Channel(key->machine, "winreg", rpc::WinregInterface(), &key->channel);
   }
 
   std::shared_ptr<SmbClient> client_;
-  std::mutex mutex_;
-  std::map<HKey, Entry> keys_;
-  HKey nextKey_ = 1;
+  ThreadBoundHandles handles_;
 };
 
 }  // namespace
