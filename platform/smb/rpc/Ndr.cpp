@@ -7,13 +7,6 @@
 namespace lw::platform::smb::rpc {
 namespace {
 
-std::vector<std::uint8_t> Utf16(std::string_view utf8, bool terminated) {
-  std::vector<std::uint8_t> units;
-  regfile::codec::AppendUtf16Le(units, utf8);
-  if (terminated) units.insert(units.end(), {0, 0});
-  return units;
-}
-
 std::string Utf8(const std::vector<std::uint8_t>& units) {
   std::size_t size = units.size() & ~std::size_t{1};
   // One terminating NUL is the string's end, not part of it.
@@ -22,6 +15,13 @@ std::string Utf8(const std::vector<std::uint8_t>& units) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> ToUtf16(std::string_view utf8, bool terminated) {
+  std::vector<std::uint8_t> units;
+  regfile::codec::AppendUtf16Le(units, utf8);
+  if (terminated) units.insert(units.end(), {0, 0});
+  return units;
+}
 
 bool ContextHandle::IsNull() const {
   return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
@@ -69,7 +69,7 @@ void NdrWriter::Pointer(bool present) {
 }
 
 void NdrWriter::WideString(std::string_view utf8, bool terminated) {
-  const std::vector<std::uint8_t> units = Utf16(utf8, terminated);
+  const std::vector<std::uint8_t> units = ToUtf16(utf8, terminated);
   const auto count = static_cast<std::uint32_t>(units.size() / 2);
   U32(count);
   U32(0);
@@ -78,7 +78,7 @@ void NdrWriter::WideString(std::string_view utf8, bool terminated) {
 }
 
 void NdrWriter::CountedString(std::string_view utf8, bool terminated) {
-  const std::vector<std::uint8_t> units = Utf16(utf8, terminated);
+  const std::vector<std::uint8_t> units = ToUtf16(utf8, terminated);
   const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(units.size(), 0xFFFE));
   U16(length);
   U16(length);

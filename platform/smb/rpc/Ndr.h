@@ -19,6 +19,9 @@ struct ContextHandle {
   bool operator==(const ContextHandle&) const = default;
 };
 
+/// UTF-8 as UTF-16LE code units, with a terminating NUL when asked.
+std::vector<std::uint8_t> ToUtf16(std::string_view utf8, bool terminated);
+
 class NdrWriter {
  public:
   /// Pads with zeros to a multiple of `boundary` counted from the stub's first byte.
