@@ -47,6 +47,10 @@ cannot_run() {
     echo "Samba is not installed (scripts/install-deps.sh installs samba and smbclient)"
   elif ! unshare --net --mount true 2>/dev/null; then
     echo "this process may not create network and mount namespaces"
+  elif ! ip netns add "lwsmbcheck$$" 2>/dev/null; then
+    echo "this process may not create named network namespaces (ip netns add)"
+  else
+    ip netns del "lwsmbcheck$$"
   fi
 }
 

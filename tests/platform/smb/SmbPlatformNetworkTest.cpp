@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "platform/Platform.h"
@@ -58,6 +59,22 @@ TEST(SmbPlatformNetworkTest, ALinkSavedThroughThePlatformLandsOnTheMachine) {
   const std::string local = (config.path() / "local.txt").string();
   EXPECT_EQ(platform->files->WriteWholeFile(local, std::vector<std::uint8_t>{'x'}), kErrorSuccess);
   EXPECT_EQ(lw::test::ReadText(local), "x");
+}
+
+TEST(SmbPlatformNetworkTest, TheMachinesTimeOfDayIsToday) {
+  LW_REQUIRE_SAMBA_NETWORK(network);
+  lw::test::TempDir config;
+  auto platform = SmbPlatform(network, config);
+  TimeOfDayInfo info;
+  ASSERT_EQ(platform->netApi->RemoteTOD("\\\\" + network.machines[0], &info), kErrorSuccess);
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  // The machine runs on this host's clock.
+  EXPECT_EQ(info.year, static_cast<std::uint32_t>(utc.tm_year + 1900));
+  EXPECT_LE(info.hours, 23u);
+  EXPECT_GE(info.day, 1u);
+  EXPECT_EQ(platform->netApi->WkstaTransportEnum(network.machines[0], nullptr), kErrorNotSupported);
 }
 
 TEST(SmbPlatformNetworkTest, WmiSaysItIsNotAvailableRatherThanAnsweringFalsely) {
