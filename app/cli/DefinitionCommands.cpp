@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cli/DefinitionAccess.h"
+#include "app/cli/StoreLock.h"
 #include "app/settings/ProgramFolder.h"
 #include "app/settings/SettingsRules.h"
 #include "definitions/DefinitionEditing.h"
@@ -190,6 +191,7 @@ int AddDefinition(CliContext& context, const DefinitionAddOptions& options) {
   // What the files cannot hold as typed is refused, never stored as something else.
   for (const EditorField& field : fields)
     RequireStorable(field.option, field.value, table.FieldDefs()[table.FieldIndex(field.field)]);
+  const StoreLock lock(defs::DefinitionFolder(store.ProgramFolder()));
   LoadDefinitionsForEditing(store);
   // The same name again updates that definition, as the editor does for the current record.
   const std::optional<std::size_t> existing = FindDefinition(store, kind, fields.front().value);
@@ -223,6 +225,7 @@ int RemoveDefinition(CliContext& context, const DefinitionRemoveOptions& options
   const DefinitionKind kind = ParseDefinitionKind(options.kind);
   defs::DefinitionStore store(
       ResolveProgramFolder(context.global.programFolder, context.commandLine));
+  const StoreLock lock(defs::DefinitionFolder(store.ProgramFolder()));
   LoadDefinitionsForEditing(store);
   const std::optional<std::size_t> row = FindDefinition(store, kind, options.name, "NAME");
   if (!row)

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/cli/MachineQueue.h"
+#include "app/cli/StoreLock.h"
 #include "app/cli/TreeCommand.h"
 #include "app/results/RunTables.h"
 #include "discovery/tree/TreeBuilder.h"
@@ -49,6 +50,7 @@ void DropMachineFile(tables::Table& queue, const QueueAddOptions& options) {
 
 int AddToQueueFile(CliContext& context, const QueueAddOptions& options) {
   tables::Table queue(MachineQueueFields());
+  const StoreLock lock(options.outFile);
   if (options.append && std::filesystem::exists(options.outFile))
     LoadMachineQueueFile(queue, options.outFile);
   const std::size_t before = queue.RecordCount();

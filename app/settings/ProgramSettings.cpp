@@ -56,6 +56,8 @@ int ClampThreadCount(int count) {
 SettingsReadResult ReadProgramSettings(platform::Preferences& preferences) {
   SettingsReadResult result;
   if (!ReadAll(preferences, result.settings)) result.error = kSettingsReadErrorText;
+  const std::string unread = preferences.LoadError();
+  if (!unread.empty()) result.warning = unread + " (the settings' defaults are used)";
   NormalizeLiveResults(result.settings);
   return result;
 }

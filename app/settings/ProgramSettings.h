@@ -50,6 +50,8 @@ struct SettingsReadResult {
   ProgramSettings settings;
   /// kSettingsReadErrorText when reading failed, else empty.
   std::string error;
+  /// Why the settings file could not be read, naming it, when the defaults stand in for it.
+  std::string warning;
   bool ok() const { return error.empty(); }
 };
 

@@ -89,7 +89,7 @@ LinkChange& Report(LinkChange* change, LinkChange& scratch, std::string path) {
 bool HoldsBytes(platform::Platform& p, std::string_view path,
                 const std::vector<std::uint8_t>& bytes, WinError* read = nullptr) {
   std::vector<std::uint8_t> existing;
-  const WinError error = p.files->ReadWholeFile(path, &existing);
+  const WinError error = p.files->ReadWholeFile(path, platform::kMaxLinkFileBytes, &existing);
   if (read) *read = error;
   return error == platform::kErrorSuccess && existing == bytes;
 }
@@ -226,7 +226,7 @@ bool CopyLinkFile(platform::Platform& p, std::string_view sourceFile, std::strin
   LinkChange scratch;
   LinkChange& report = Report(change, scratch, adminlib::IncludeTrailingBackslash(folder) + name);
   std::vector<std::uint8_t> source;
-  const WinError read = p.files->ReadWholeFile(sourceFile, &source);
+  const WinError read = p.files->ReadWholeFile(sourceFile, platform::kMaxLinkFileBytes, &source);
   if (read == platform::kErrorSuccess && HoldsBytes(p, report.path, source)) {
     report.effect = LinkEffect::Unchanged;
     return true;

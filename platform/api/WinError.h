@@ -40,6 +40,7 @@ inline constexpr WinError kErrorInvalidLevel = 124;
 inline constexpr WinError kErrorDirNotEmpty = 145;
 inline constexpr WinError kErrorBadPathname = 161;
 inline constexpr WinError kErrorAlreadyExists = 183;
+inline constexpr WinError kErrorFileTooLarge = 223;
 inline constexpr WinError kErrorEnvVarNotFound = 203;
 inline constexpr WinError kErrorFilenameExcedRange = 206;
 inline constexpr WinError kErrorMoreData = 234;
@@ -80,6 +81,7 @@ inline constexpr WinError kErrorRpcProcedureOutOfRange = 1745;
 inline constexpr WinError kErrorRpcBadStubData = 1783;
 inline constexpr WinError kErrorNetlogonNotStarted = 1792;
 inline constexpr WinError kNerrUserNotFound = 2221;
+inline constexpr WinError kErrorCantAccessFile = 1920;
 inline constexpr WinError kErrorNotConnected = 2250;
 
 /// The message text Windows gives for a code, exactly as FormatMessage words it (without the
