@@ -43,6 +43,7 @@ std::string WithoutTimes(const std::string& text) {
 RunOutput CreateOnEveryMachine(const fs::path& generated, const fs::path& folder, int threads,
                                bool queueEcho, bool json) {
   const fs::path lab = folder / "lab";
+  fs::create_directories(folder);
   fs::copy(generated, lab, fs::copy_options::recursive);
   const std::vector<std::string> common = {"linkwright-cli",
                                            "--lab",
