@@ -251,6 +251,7 @@ int RunAction(CliContext& context, const ActionOptions& options) {
   const ProgramSettings settings = ApplyOverrides(stored.settings, options.overrides);
   request.settings = ToWorkerSettings(settings);
   request.settings.dryRun = options.dryRun;
+  request.queueEcho = !options.noQueueEcho;
   CheckOutputFiles(options, request.keyword);
 
   tables::Table& altCredentials = parts->altCredentials;

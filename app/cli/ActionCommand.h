@@ -31,6 +31,8 @@ struct ActionOptions {
   /// Every step up to the action, which reports the link it would write or delete and changes
   /// nothing.
   bool dryRun = false;
+  /// Every worker pings its own machine instead of taking the answer of the queue's bulk echo.
+  bool noQueueEcho = false;
 };
 
 /// The failure reasons of the machines a cancelled run did not finish, as the failed computers

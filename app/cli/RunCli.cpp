@@ -92,6 +92,10 @@ void AddRunOptions(CLI::App* command, ActionOptions& options, bool queueOptions,
   AddSwitch(command, "domain-check", o.enableWorkDomainCheck, "Workstation / domain member check",
             first.enableWorkDomainCheck);
   AddSwitch(command, "live", o.liveResults, "Live results (one thread only)", first.liveResults);
+  command->add_flag("--no-queue-echo", options.noQueueEcho,
+                    "With pinging on, ping each machine from its own worker instead of echoing "
+                    "the whole queue at once when the run starts (the results are the same; "
+                    "machines that are off then hold a worker for the whole time-out each)");
   if (definitionOptions)
     command->add_flag("--dry-run", options.dryRun,
                       "Run every step up to the action, then report per machine the link it "

@@ -10,6 +10,8 @@
 #include "app/results/RunTables.h"
 #include "app/run/RunTexts.h"
 #include "app/run/ThreadReaper.h"
+#include "discovery/Ping.h"
+#include "discovery/QueueEcho.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/worker/ShortCutThread.h"
 
@@ -44,6 +46,8 @@ struct RunController::Impl : std::enable_shared_from_this<RunController::Impl> {
   void Reaped(const Worker& worker);
   void EndRun();
   void Cancel(CancelMode mode);
+  void StartQueueEcho();
+  void StopQueueEcho();
   bool Accepts(std::uint64_t id) const;
 
   platform::Platform& platform;
@@ -61,6 +65,7 @@ struct RunController::Impl : std::enable_shared_from_this<RunController::Impl> {
   std::vector<Worker> running;    // in start order
   std::vector<Worker> abandoned;  // hard-cancelled, still finishing their closing steps
   ThreadReaper reaper;            // joins the threads of workers that said they are done
+  std::shared_ptr<discovery::QueueEcho> queueEcho;  // the run's echo of its queue, if any
 
   // The queue cursor: the row of the last started worker (found again by bookmark, so rows
   // added or removed elsewhere in the queue during a run do not shift it) and whether it was
@@ -189,6 +194,7 @@ bool RunController::Impl::Start(const RunRequest& runRequest) {
   finished = 0;
   processed = 0;
   view.RunStarted(request.keyword, request.settings.liveResults, maxWorkers);
+  if (request.settings.alwaysPing && request.queueEcho) StartQueueEcho();
   FillWorkerPool(FirstBatchCaption(request.keyword));
   return true;
 }
@@ -216,7 +222,7 @@ void RunController::Impl::FillWorkerPool(std::string_view caption) {
                                                request.definition, tables.altCredentials);
     engine::WorkerOrder order{worker.machine,         worker.domain,        std::string(caption),
                               request.keyword,        request.shortcutName, request.specialFolder,
-                              request.definitionKind, request.settings};
+                              request.definitionKind, request.settings,     queueEcho};
     worker.thread =
         std::make_unique<engine::TShortCutThread>(platform, std::move(order), worker.channel);
 
@@ -270,7 +276,24 @@ void RunController::Impl::Reaped(const Worker& worker) {
   if (running.empty()) EndRun();
 }
 
+void RunController::Impl::StartQueueEcho() {
+  std::vector<std::string> machines;
+  machines.reserve(tables.queue.RecordCount());
+  for (std::size_t row = 0; row < tables.queue.RecordCount(); ++row)
+    machines.push_back(tables.queue.TextAt(row, kMachineNameField));
+  queueEcho = std::make_shared<discovery::QueueEcho>(platform, std::move(machines),
+                                                     discovery::kWorkerPingTimeoutMs);
+}
+
+void RunController::Impl::StopQueueEcho() {
+  if (!queueEcho) return;
+  queueEcho->Stop();
+  // Its thread ends within moments; the reaper waits for it, so the owner thread never does.
+  reaper.Add([echo = std::move(queueEcho)]() mutable { echo.reset(); });
+}
+
 void RunController::Impl::EndRun() {
+  StopQueueEcho();
   lastStarted.reset();
   pastEnd = false;
   view.StatusPane("");
@@ -285,6 +308,7 @@ void RunController::Impl::EndRun() {
 void RunController::Impl::Cancel(CancelMode mode) {
   if (!active) return;
   pastEnd = true;
+  StopQueueEcho();  // no machine is started any more that would take its result
   if (mode == CancelMode::Normal) return;  // workers finish their machines; none follow
   // Last started first: each is reported done now and finishes its closing steps alone.
   while (!running.empty()) {
@@ -302,6 +326,7 @@ RunController::RunController(platform::Platform& platform, RunTables tables, Own
 
 RunController::~RunController() {
   impl_->pastEnd = true;
+  impl_->StopQueueEcho();
   for (Impl::Worker& worker : impl_->running)
     worker.thread->Join();
   WaitForAbandonedWorkers();

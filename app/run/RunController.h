@@ -62,6 +62,11 @@ struct RunRequest {
   /// The chosen definition as a table holding that one record, current; null for a fetch.
   std::shared_ptr<const tables::Table> definition;
   engine::WorkerSettings settings;
+  /// With pinging on, the whole queue is echoed at once when the run starts (and again ahead of
+  /// the workers as the run goes on); each worker takes its machine's answer instead of waiting
+  /// on an echo of its own. Off: every worker pings its machine itself. The results are the
+  /// same either way.
+  bool queueEcho = true;
 };
 
 enum class CancelMode { Normal, Hard };

@@ -11,6 +11,7 @@
 #include "adminlib/ProgramLog.h"
 #include "adminlib/ServiceControl.h"
 #include "discovery/Ping.h"
+#include "discovery/QueueEcho.h"
 #include "engine/credentials/AltCredentialConnection.h"
 #include "engine/fetch/FetchRows.h"
 #include "engine/shortcuts/ShortcutAction.h"
@@ -185,7 +186,8 @@ void TShortCutThread::StartStep() {
 void TShortCutThread::PingStep() {
   bool answered = false;
   try {
-    answered = discovery::PingHost(p_, order_.machine, kPingTimeoutMs);
+    answered =
+        discovery::PingQueuedHost(p_, order_.queueEcho.get(), order_.machine, kPingTimeoutMs);
   } catch (const std::exception&) {
     answered = false;
   }

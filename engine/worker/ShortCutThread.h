@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "adminlib/MachineContext.h"
+#include "discovery/QueueEcho.h"
 #include "engine/variables/DeploymentVariables.h"
 #include "engine/worker/WorkerReports.h"
 #include "engine/worker/WorkerSettings.h"
@@ -28,6 +29,9 @@ struct WorkerOrder {
   std::string specialFolder;
   int definitionKind = 0;  // 0 Normal, 1 File Copy, 2 Directory Copy
   WorkerSettings settings;
+  /// The run's echo of its queue, when it sends one: the ping step takes the machine's result
+  /// from it instead of sending an echo of its own.
+  std::shared_ptr<discovery::QueueEcho> queueEcho;
 };
 
 /// One machine's worker: checks that the machine answers and may be administered, sets up

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -41,6 +43,10 @@ struct EchoReply {
   std::uint8_t ttl = 0;
 };
 
+/// Told of one settled request of a bulk echo, on the thread that sent the echoes: the place of
+/// its address in the batch, and the reply (or a status alone when nothing answered in time).
+using EchoAnswered = std::function<void(std::size_t index, const EchoReply& reply)>;
+
 using IcmpHandle = std::uint64_t;
 inline constexpr IcmpHandle kNoIcmpHandle = 0;
 
@@ -62,6 +68,24 @@ class Icmp {
                                  EchoReply* reply) = 0;
   /// IcmpCloseHandle.
   virtual WinError Close(IcmpHandle handle) = 0;
+
+  /// Many echoes at once (Windows: IcmpSendEcho2 with a completion per request; POSIX: one ICMP
+  /// socket): one echo request carrying `data` to each of `addresses` (repeats allowed), all sent
+  /// before any is waited for, each answer matched to its request by the replying address, the
+  /// identifier and the sequence. Each request waits up to `timeoutMs` from its own sending.
+  /// `answered` is called exactly once for each request as soon as it is settled: with its reply
+  /// (an echo reply, or an ICMP error message about it, as SendEcho counts replies), or with the
+  /// status kIpReqTimedOut (or the failed send's) when none came in time. Returns when every
+  /// request is settled, or soon after `stop` answers true (it is asked every few milliseconds;
+  /// requests not settled by then are not reported). 0, or the Windows code when the echoes
+  /// could not be sent at all; a backend without bulk echo answers kErrorNotSupported and its
+  /// callers echo one by one.
+  virtual WinError SendEchoes(std::span<const std::uint32_t> /*addresses*/,
+                              std::span<const std::uint8_t> /*data*/, std::uint32_t /*timeoutMs*/,
+                              const EchoAnswered& /*answered*/,
+                              const std::function<bool()>& /*stop*/) {
+    return kErrorNotSupported;
+  }
 };
 
 /// The Windows Sockets library: its start-up and clean-up, and the name and address lookups

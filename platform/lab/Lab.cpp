@@ -2,6 +2,7 @@
 
 #include "platform/api/LocalFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -278,18 +279,27 @@ WinError Lab::CallFault(LabMachine& machine, std::string_view call, std::string_
   return kErrorSuccess;
 }
 
-WinError Lab::Reach(LabMachine& machine, Facility facility, std::string_view call) {
+WinError Lab::Reach(LabMachine& machine, Facility facility, std::string_view call,
+                    std::optional<double> maxWaitMs) {
   machine.calls_[static_cast<std::size_t>(facility)].fetch_add(1, std::memory_order_relaxed);
-  const std::uint64_t count = machine.totalCalls_.fetch_add(1, std::memory_order_relaxed) + 1;
+  const bool echo = facility == Facility::Icmp;
+  const std::uint64_t count = echo && machine.lastCallWasEcho_.exchange(true)
+                                  ? machine.totalCalls_.load(std::memory_order_relaxed)
+                                  : machine.totalCalls_.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (!echo) machine.lastCallWasEcho_.store(false);
   if (&machine == local_) return kErrorSuccess;
   ledger_.Add(call);
 
   const MachineConfig& config = machine.config();
-  double delayMs = config.rttMs * timeScale_.load(std::memory_order_relaxed);
-  if (facility == Facility::Files) delayMs += config.faults.slowShareMs;
+  const bool dropped = config.portsFiltered && config.ping && !echo;
+  double delayMs =
+      dropped ? config.connectTimeoutMs.value_or(config_.connectTimeoutMs) : config.rttMs;
+  if (maxWaitMs) delayMs = std::min(delayMs, *maxWaitMs);
+  delayMs *= timeScale_.load(std::memory_order_relaxed);
+  if (facility == Facility::Files && !dropped) delayMs += config.faults.slowShareMs;
   if (delayMs > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delayMs));
 
-  if (!config.ping) return kErrorBadNetPath;
+  if (!config.ping || dropped) return kErrorBadNetPath;
   if (config.faults.offlineAfterCalls && count > config.faults.offlineAfterCalls) {
     return kErrorBadNetPath;
   }
@@ -297,6 +307,17 @@ WinError Lab::Reach(LabMachine& machine, Facility facility, std::string_view cal
     return kErrorAccessDenied;
   }
   return kErrorSuccess;
+}
+
+bool Lab::BulkEchoAnswers(LabMachine& machine) {
+  bulkEchoes_.fetch_add(1, std::memory_order_relaxed);
+  const std::uint64_t count = machine.lastCallWasEcho_.exchange(true)
+                                  ? machine.totalCalls_.load(std::memory_order_relaxed)
+                                  : machine.totalCalls_.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (&machine == local_) return true;
+  const MachineConfig& config = machine.config();
+  return config.ping &&
+         !(config.faults.offlineAfterCalls && count > config.faults.offlineAfterCalls);
 }
 
 void Lab::ReachBrowser() {
@@ -430,8 +451,10 @@ void Lab::ResetCounts() {
     for (auto& count : machine->calls_)
       count.store(0);
     machine->totalCalls_.store(0);
+    machine->lastCallWasEcho_.store(false);
   }
   browseCalls_.store(0);
+  bulkEchoes_.store(0);
 }
 
 std::vector<std::string> Lab::UserHives(std::string_view machineName) {

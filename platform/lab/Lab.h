@@ -97,6 +97,9 @@ class LabMachine {
   std::vector<std::atomic<std::uint64_t>> faultCalls_;  // matching calls per call fault
   std::array<std::atomic<std::uint64_t>, kFacilityCount> calls_{};
   std::atomic<std::uint64_t> totalCalls_{0};
+  // Echoes in a row count once towards the faults' call counts: a worker's own echo after the
+  // queue's bulk echo asked the machine nothing new.
+  std::atomic<bool> lastCallWasEcho_{false};
 };
 
 /// A simulated Windows network loaded from a lab folder (see docs/lab-format.md). Thread-safe:
@@ -146,7 +149,16 @@ class Lab : public std::enable_shared_from_this<Lab> {
   /// One round trip of `call` (a name of LabCalls.h) of `facility` to `machine`: counts it, waits
   /// the round trip, and tells whether the machine can be reached (0, 53 when offline or gone
   /// offline, 5 when it refuses further calls). Calls to the local computer cost nothing.
-  WinError Reach(LabMachine& machine, Facility facility, std::string_view call);
+  /// A machine with filtered ports answers only echoes: every other call waits out its connect
+  /// time-out and fails with 53. A wait is never longer than `maxWaitMs` of lab time when given
+  /// (an echo's time-out).
+  WinError Reach(LabMachine& machine, Facility facility, std::string_view call,
+                 std::optional<double> maxWaitMs = std::nullopt);
+  /// One echo of a bulk echo to `machine`: whether it answers now. It counts towards the
+  /// machine's faults as an echo does, but as no round trip of the machine's own (the bulk echo
+  /// waits for all of its machines at once; BulkEchoes counts them).
+  bool BulkEchoAnswers(LabMachine& machine);
+  std::uint64_t BulkEchoes() const { return bulkEchoes_.load(); }
   /// Counts a call about `machine` that the machine itself does not answer (a name lookup): no
   /// round trip, no fault.
   void CountCall(LabMachine& machine, Facility facility);
@@ -215,6 +227,7 @@ class Lab : public std::enable_shared_from_this<Lab> {
   std::atomic<double> timeScale_{0.0};
   CallLedger ledger_;
   std::atomic<std::uint64_t> browseCalls_{0};
+  std::atomic<std::uint64_t> bulkEchoes_{0};
 
   struct Session {
     const LabAccount* account = nullptr;

@@ -308,6 +308,9 @@ MachineConfig ReadMachine(const Reader& r) {
   m.reverseName = r.String("reverseName", "");
   m.ping = r.Bool("ping", true);
   m.rttMs = r.Number("rttMs", 1.0, 0.0, 60000.0);
+  m.portsFiltered = r.Bool("portsFiltered", false);
+  if (r.Has("connectTimeoutMs"))
+    m.connectTimeoutMs = r.Number("connectTimeoutMs", 0.0, 0.0, 600000.0);
   m.browse = r.Bool("browse", true);
   m.comment = r.String("comment", "");
   if (r.Has("interactiveUser")) m.interactiveUser = r.String("interactiveUser");
@@ -460,6 +463,7 @@ LabConfig ParseLabConfig(std::istream& in, const std::string& file,
     });
     top.ForEach("machines", [&](const Reader& m) { lab.machines.push_back(ReadMachine(m)); });
     lab.browseRttMs = top.Number("browseRttMs", 1.0, 0.0, 60000.0);
+    lab.connectTimeoutMs = top.Number("connectTimeoutMs", 21000.0, 0.0, 600000.0);
     top.ForEach("browseFaults",
                 [&](const Reader& f) { lab.browseFaults.push_back(ReadBrowseFault(f)); });
   } catch (const json::exception& error) {

@@ -98,6 +98,10 @@ struct MachineConfig {
   std::string reverseName;
   bool ping = true;
   double rttMs = 1.0;
+  /// Answers echo, but a firewall drops everything else sent to it: each connection waits out
+  /// the connect time-out and fails as for an unreachable host.
+  bool portsFiltered = false;
+  std::optional<double> connectTimeoutMs;  // this machine's, instead of the lab's
   bool browse = true;
   std::string comment;
   std::optional<std::string> interactiveUser;  // DOMAIN\user
@@ -136,6 +140,9 @@ struct LabConfig {
   std::vector<DomainConfig> domains;
   std::vector<MachineConfig> machines;
   double browseRttMs = 1.0;  // one round trip of the browse walk
+  /// How long a connection to a machine that drops it waits before it fails: what Windows' TCP
+  /// connect takes with its default two retransmissions of the SYN (3 + 6 + 12 seconds).
+  double connectTimeoutMs = 21000.0;
   std::vector<BrowseFaultConfig> browseFaults;
 };
 

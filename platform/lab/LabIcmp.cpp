@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/lab/Lab.h"
 #include "platform/regfile/RegTree.h"
@@ -61,7 +63,7 @@ class LabIcmp final : public Icmp {
     if (!machine) return TimedOut(timeoutMs);
     const double rttMs = machine == &lab_->LocalMachine() ? 0.0 : machine->config().rttMs;
     // Reach waits the round trip; what is left of the time-out is waited when no answer comes.
-    const WinError reached = lab_->Reach(*machine, Facility::Icmp, calls::kEcho);
+    const WinError reached = lab_->Reach(*machine, Facility::Icmp, calls::kEcho, timeoutMs);
     const bool answers = reached == kErrorSuccess || reached == kErrorAccessDenied;
     if (!answers || rttMs > timeoutMs)
       return TimedOut(timeoutMs - std::min<double>(rttMs, timeoutMs));
@@ -76,10 +78,66 @@ class LabIcmp final : public Icmp {
     return kErrorSuccess;
   }
 
+  // Every machine hears its echo at once; the answers come back in the order of their round
+  // trips, and the silent ones are settled when the whole time-out has passed.
+  WinError SendEchoes(std::span<const std::uint32_t> addresses, std::span<const std::uint8_t> data,
+                      std::uint32_t timeoutMs, const EchoAnswered& answered,
+                      const std::function<bool()>& stop) override {
+    if (data.size() > kMaxEchoData) return kErrorInvalidParameter;
+    struct Answer {
+      double atMs;
+      std::size_t index;
+    };
+    std::vector<Answer> answers;
+    std::vector<bool> answering(addresses.size(), false);
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+      LabMachine* machine = IsLoopback(addresses[i]) ? &lab_->LocalMachine()
+                                                     : lab_->FindMachine(FormatIpv4(addresses[i]));
+      if (!machine || !lab_->BulkEchoAnswers(*machine)) continue;
+      const double rttMs = machine == &lab_->LocalMachine() ? 0.0 : machine->config().rttMs;
+      if (rttMs <= timeoutMs) {
+        answers.push_back({rttMs, i});
+        answering[i] = true;
+      }
+    }
+    std::stable_sort(answers.begin(), answers.end(),
+                     [](const Answer& a, const Answer& b) { return a.atMs < b.atMs; });
+    const auto start = std::chrono::steady_clock::now();
+    for (const Answer& answer : answers) {
+      if (!WaitUntil(start, answer.atMs, stop)) return kErrorSuccess;
+      if (answered) {
+        answered(answer.index,
+                 EchoReply{addresses[answer.index], kIpSuccess,
+                           static_cast<std::uint32_t>(std::lround(answer.atMs)),
+                           static_cast<std::uint16_t>(data.size()), kWindowsDefaultTtl});
+      }
+    }
+    if (answers.size() == addresses.size() || !WaitUntil(start, timeoutMs, stop))
+      return kErrorSuccess;
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+      if (!answering[i] && answered) answered(i, EchoReply{addresses[i]});
+    return kErrorSuccess;
+  }
+
  private:
   bool IsOpen(IcmpHandle handle) {
     std::lock_guard lock(mutex_);
     return open_.count(handle) > 0;
+  }
+
+  // Waits until `ms` of lab time after `start`, asking `stop` now and then; false when stopped.
+  bool WaitUntil(std::chrono::steady_clock::time_point start, double ms,
+                 const std::function<bool()>& stop) {
+    const auto until =
+        start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double, std::milli>(ms * lab_->timeScale()));
+    for (;;) {
+      if (stop && stop()) return false;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= until) return true;
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          until - now, std::chrono::milliseconds(20)));
+    }
   }
 
   std::uint32_t TimedOut(double waitMs) {

@@ -29,6 +29,11 @@ class PosixIcmp final : public Icmp {
                          std::span<const std::uint8_t> data, std::uint32_t timeoutMs,
                          EchoReply* reply) override;
   WinError Close(IcmpHandle handle) override;
+  /// One socket of the kind the handles use (more when the batch passes 65,536 addresses, the
+  /// sequence numbers of one identifier).
+  WinError SendEchoes(std::span<const std::uint32_t> addresses, std::span<const std::uint8_t> data,
+                      std::uint32_t timeoutMs, const EchoAnswered& answered,
+                      const std::function<bool()>& stop) override;
 
   /// The kind of socket behind an open handle (Any for a handle that is not open).
   SocketKind KindOf(IcmpHandle handle);

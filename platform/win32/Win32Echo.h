@@ -13,6 +13,11 @@ class Win32Icmp : public Icmp {
                          std::span<const std::uint8_t> data, std::uint32_t timeoutMs,
                          EchoReply* reply) override;
   WinError Close(IcmpHandle handle) override;
+  /// IcmpSendEcho2 on one ICMP handle, each request completing through an APC while this thread
+  /// waits alertably. Requests already sent still complete (within the time-out) after a stop.
+  WinError SendEchoes(std::span<const std::uint32_t> addresses, std::span<const std::uint8_t> data,
+                      std::uint32_t timeoutMs, const EchoAnswered& answered,
+                      const std::function<bool()>& stop) override;
 
  private:
   HandleTable<void*> handles_;

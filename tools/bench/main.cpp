@@ -1,7 +1,9 @@
 // Measures how a run scales with its workers: a generated lab of many machines whose every remote
 // call costs a real round trip, one run per worker count on the same lab, and for each the
 // throughput against the ideal the round trips allow, the round trips per machine by facility,
-// by call and by kind of machine, and the CPU time per machine along the queue.
+// by call and by kind of machine, and the CPU time per machine along the queue. With offline
+// machines it also runs the answering machines alone, so one run shows what the offline ones
+// cost, with the queue's bulk echo and without it.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -71,6 +73,7 @@ struct Figures {
   double idealWithOvershoot = 0;
   std::size_t failed = 0;
   std::map<std::string, int> failReasons;
+  double bulkEchoesPerMachine = 0;           // the queue's echoes, no worker's round trips
   std::map<std::string, double> byFacility;  // per machine
   std::map<std::string, double> byCall;      // per machine
   std::map<std::string, Spread> byKind;
@@ -88,9 +91,16 @@ double SleepOvershootMs(double ms) {
   return took / kSamples - ms;
 }
 
-/// One run over every machine of the lab but the administrator's own.
+/// Which machines a run takes, and whether the queue is echoed at once.
+struct RunChoice {
+  bool answeringOnly = false;
+  bool queueEcho = true;
+};
+
+/// One run over every machine of the lab but the administrator's own (or only those that answer
+/// echo).
 Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::path& scratch,
-                int workers, double timeScale, double overshootPerMs) {
+                int workers, double timeScale, double overshootPerMs, RunChoice choice) {
   auto platform =
       platform::CreatePlatform({labFolder.string(), (scratch / "config").string(), {"bench"}});
   platform::lab::Lab& lab = *platform->lab;
@@ -102,7 +112,8 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
   const auto& config = lab.config();
   std::vector<const platform::lab::MachineConfig*> machines;
   for (const auto& machine : config.machines)
-    if (machine.name != config.localComputer) machines.push_back(&machine);
+    if (machine.name != config.localComputer && (machine.ping || !choice.answeringOnly))
+      machines.push_back(&machine);
   for (const auto* machine : machines)
     app::AppendQueueRow(queue, "Microsoft Windows Network", machine->domain, machine->name);
 
@@ -116,6 +127,7 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
   request.definition = definitions::DemoNormalDefinitionRecord();
   request.settings.multiThreads = workers;
   request.settings.liveResults = false;
+  request.queueEcho = choice.queueEcho;
 
   lab.ResetCounts();
   const double cpuStart = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
@@ -160,6 +172,7 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
   for (const auto& [call, calls] : lab.CallsByName())
     figures.byCall[call] = static_cast<double>(calls) / count;
   figures.seconds = seconds;
+  figures.bulkEchoesPerMachine = static_cast<double>(lab.BulkEchoes()) / count;
   figures.machinesPerSecond = count / seconds;
   figures.roundTripsPerMachine = roundTrips / count;
   if (roundTripSeconds > 0) {
@@ -173,6 +186,8 @@ void PrintDetails(const Figures& figures) {
   std::printf("  round trips per machine by facility:");
   for (const auto& [facility, calls] : figures.byFacility)
     if (calls > 0) std::printf(" %s %.1f", facility.c_str(), calls);
+  if (figures.bulkEchoesPerMachine > 0)
+    std::printf("; echoes of the queue's bulk echo per machine %.2f", figures.bulkEchoesPerMachine);
   std::printf("\n  round trips per machine by call:\n");
   for (const auto& [call, calls] : figures.byCall)
     std::printf("    %-40s %7.2f\n", call.c_str(), calls);
@@ -224,7 +239,23 @@ int main(int argc, char** argv) {
   cli.add_option("--folder", folder, "Folder for the scratch lab (default: the temp folder)");
   cli.add_option("--lab", labFolder,
                  "Run on this lab instead of generating one (its links are overwritten)");
+  double offlinePercent = 0;
+  cli.add_option("--offline", offlinePercent,
+                 "Percent of the generated machines that never answer; each worker count then "
+                 "also runs the answering machines alone (with --lab: any value above 0 asks "
+                 "for that on the lab's own offline machines)")
+      ->check(CLI::Range(0.0, 100.0));
+  std::string echoMode;
+  cli.add_option("--queue-echo", echoMode,
+                 "on: the queue is echoed at once when a run starts; off: every worker pings its "
+                 "own machine; both (the default with --offline): each run both ways")
+      ->check(CLI::IsMember({"on", "off", "both"}));
   CLI11_PARSE(cli, argc, argv);
+  const bool comparing = offlinePercent > 0;
+  if (echoMode.empty()) echoMode = comparing ? "both" : "on";
+  std::vector<bool> echoChoices;
+  if (echoMode != "off") echoChoices.push_back(true);
+  if (echoMode != "on") echoChoices.push_back(false);
 
   // Only this subfolder is ever removed, whatever folder was given.
   const std::filesystem::path scratch =
@@ -237,8 +268,8 @@ int main(int argc, char** argv) {
     settings.seed = seed;
     settings.timeScale = 1;
     settings.meanRttMs = rttMs;
-    // Offline machines wait out the ping time-out, which says nothing about the pipeline's speed.
-    settings.offlineFraction = 0;
+    // Offline machines wait out the ping time-out: only what --offline asks for.
+    settings.offlineFraction = offlinePercent / 100.0;
     // One lab for every worker count: generating a large one takes longer than running on it.
     std::filesystem::remove_all(scratch);
     lab = scratch / "lab";
@@ -250,20 +281,47 @@ int main(int argc, char** argv) {
   const double overshootPerMs = timeScale > 0 ? overshootMs / (rttMs * timeScale) : 0;
   std::printf("time scale %g, sleep overshoot %.2f ms per %.2f ms asked\n", timeScale, overshootMs,
               rttMs * timeScale);
-  std::printf("%-8s %10s %12s %12s %18s %14s %8s %10s %7s\n", "workers", "wall s", "machines/s",
-              "CPU ms/mach.", "round trips/mach.", "ideal mach./s", "ratio", "ratio+over",
-              "failed");
+  std::printf("%-8s %-10s %-5s %10s %12s %12s %18s %14s %8s %10s %7s\n", "workers", "queue", "echo",
+              "wall s", "machines/s", "CPU ms/mach.", "round trips/mach.", "ideal mach./s", "ratio",
+              "ratio+over", "failed");
   for (const int workers : workerCounts) {
-    const lw::bench::Figures figures =
-        lw::bench::RunOnce(lab, scratch, workers, timeScale, overshootPerMs);
-    const double ideal = figures.idealMachinesPerSecond;
-    std::printf(
-        "%-8d %10.2f %12.2f %12.3f %18.1f %14.2f %8.3f %10.3f %7zu\n", workers, figures.seconds,
-        figures.machinesPerSecond,
-        figures.cpuSeconds * 1000.0 / static_cast<double>(figures.cpuSecondsAtEnd.size()),
-        figures.roundTripsPerMachine, ideal, ideal > 0 ? figures.machinesPerSecond / ideal : 0.0,
-        ideal > 0 ? figures.machinesPerSecond / figures.idealWithOvershoot : 0.0, figures.failed);
-    lw::bench::PrintDetails(figures);
+    std::vector<std::string> ratios;
+    for (const bool queueEcho : echoChoices) {
+      // The whole queue runs first: it writes the links that the run of the answering machines
+      // then finds unchanged, so if anything the ratio comes out high.
+      double wholeSeconds = 0;
+      for (const bool answeringOnly :
+           comparing ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+        const lw::bench::Figures figures = lw::bench::RunOnce(
+            lab, scratch, workers, timeScale, overshootPerMs, {answeringOnly, queueEcho});
+        const double ideal = figures.idealMachinesPerSecond;
+        std::printf(
+            "%-8d %-10s %-5s %10.2f %12.2f %12.3f %18.1f %14.2f %8.3f %10.3f %7zu\n", workers,
+            answeringOnly ? "answering" : "all", queueEcho ? "bulk" : "own", figures.seconds,
+            figures.machinesPerSecond,
+            figures.cpuSeconds * 1000.0 / static_cast<double>(figures.cpuSecondsAtEnd.size()),
+            figures.roundTripsPerMachine, ideal,
+            ideal > 0 ? figures.machinesPerSecond / ideal : 0.0,
+            ideal > 0 ? figures.machinesPerSecond / figures.idealWithOvershoot : 0.0,
+            figures.failed);
+        if (!answeringOnly) {
+          wholeSeconds = figures.seconds;
+          lw::bench::PrintDetails(figures);
+        } else {
+          char text[96];
+          std::snprintf(text, sizeof text, "%.3f with %s echo", wholeSeconds / figures.seconds,
+                        queueEcho ? "the queue's bulk" : "each worker's own");
+          ratios.push_back(text);
+        }
+        std::fflush(stdout);
+      }
+    }
+    if (!ratios.empty()) {
+      std::printf("%-8d whole queue / answering machines alone:", workers);
+      for (const std::string& ratio : ratios)
+        std::printf("  %s", ratio.c_str());
+      std::printf("\n");
+    }
     std::fflush(stdout);
   }
   if (labFolder.empty()) std::filesystem::remove_all(scratch);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "discovery/Ping.h"
+#include "discovery/QueueEcho.h"
 #include "gui/window/PageHeader.h"
 
 namespace lw::app::ui {
@@ -21,7 +22,8 @@ namespace {
 constexpr int kMinTimeoutMs = 1500;
 constexpr int kMaxTimeoutMs = 5000;
 
-/// Pings each given machine in turn and marks the ones that answer, through the owner thread.
+/// Echoes every given machine at once (one by one where the platform has no bulk echo) and marks
+/// the ones that answer as their answers come, through the owner thread.
 class PingThread : public ProcessThread {
  public:
   PingThread(OwnerThread& owner, ProcessReports& reports, platform::Platform& platform,
@@ -35,15 +37,19 @@ class PingThread : public ProcessThread {
 
  protected:
   void Work() override {
-    for (const auto& [row, name] : rows_) {
-      if (StopRequested()) return;
-      if (!discovery::PingHost(platform_, name, timeoutMs_)) continue;
-      PostToOwner([this, row = row] {
-        if (row >= table_.RecordCount()) return;
-        table_.MoveTo(row);
-        table_.FieldByName("Active").SetAsBoolean(true);
-      });
-    }
+    std::vector<std::string> names;
+    for (const auto& [row, name] : rows_)
+      names.push_back(name);
+    discovery::EchoEach(
+        platform_, names, timeoutMs_,
+        [this](std::size_t answered) {
+          PostToOwner([this, row = rows_[answered].first] {
+            if (row >= table_.RecordCount()) return;
+            table_.MoveTo(row);
+            table_.FieldByName("Active").SetAsBoolean(true);
+          });
+        },
+        [this] { return StopRequested(); });
   }
 
  private:
