@@ -198,7 +198,7 @@ int RunScan(CliContext& context, const ScanOptions& options) {
   platform::SetDefaultPlatform(platform);
 
   MachineTable table;
-  if (!options.inFile.empty()) LoadMachineFile(table, options.inFile);
+  if (!options.inFile.empty()) LoadMachineFile(table, options.inFile, context.err);
   const std::string outFile = options.outFile.empty() ? options.inFile : options.outFile;
   if (!outFile.empty()) CheckOutputFile(outFile, "--out");
 

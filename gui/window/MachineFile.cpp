@@ -14,9 +14,10 @@ bool MachineFile::FromOtherFile() const {
 }
 
 std::string MachineFile::Load(const std::filesystem::path& file, bool merge) {
+  loadNotice_.clear();
   try {
     const auto guard = table_.Guard();
-    table_.Load(file, merge);
+    loadNotice_ = table_.Load(file, merge).notice;
   } catch (const std::exception& error) {
     return error.what();
   }

@@ -23,7 +23,10 @@ class MachineFile {
 
   /// Without `merge` the table is replaced, with it the file's machines are added. On any error
   /// the table is left as it was and the text says which file failed and why (empty on success).
+  /// Records refused for their machine names are left out and told by loadNotice().
   std::string Load(const std::filesystem::path& file, bool merge);
+  /// What the last successful load left out, or "".
+  const std::string& loadNotice() const { return loadNotice_; }
   /// Writes through a temporary file; the old file stays on error. The file in use stays.
   std::string Save(const std::filesystem::path& file);
 
@@ -31,6 +34,7 @@ class MachineFile {
   discovery::MachineTable& table_;
   std::filesystem::path defaultFile_;
   std::filesystem::path fileName_;
+  std::string loadNotice_;
 };
 
 enum class CloseSave {

@@ -16,6 +16,7 @@
 #include "adminlib/MessageDialogs.h"
 #include "app/queue/MachineQueueRules.h"
 #include "app/results/RunTables.h"
+#include "app/settings/SettingsRules.h"
 #include "definitions/DefinitionEditing.h"
 #include "discovery/tree/TreeCommands.h"
 #include "engine/credentials/AltCredentials.h"
@@ -60,9 +61,7 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
   setWindowTitle(QStringLiteral("Linkwright"));
   setMinimumSize(819, 550);
   resize(1000, 680);
-  const bool developer =
-      context_.platform->system && context_.platform->system->UserName() == kDeveloperAccountName;
-  menus_ = BuildMainMenus(*this, developer);
+  menus_ = BuildMainMenus(*this, false);
   BuildLayout();
   fetchWindow_ = new FetchVariablesWindow(this);
   runView_ = std::make_unique<WindowRunView>(*this);
@@ -214,6 +213,7 @@ void MainWindow::ReadSettings() {
   const SettingsReadResult read = ReadProgramSettings(*context_.platform->preferences);
   settingsDialog_->SetValues(read.settings);
   maxWorkers_ = std::max(kMinThreads, settingsDialog_->Values().multiThreads);
+  ApplyFetchVariablesGate();
   if (!read.ok()) adminlib::ShowError(read.error);
   const LiveUpdateReadResult update = ReadLiveUpdateSettings(*context_.platform);
   liveUpdate_->SetValues(update.settings);
@@ -276,6 +276,7 @@ void MainWindow::AfterShow() {
          const std::string error = machineFile_.Load(machineFile, false);
          if (!error.empty()) throw std::runtime_error(error);
          tree_->Rebuild();
+         ShowMachineFileNotice();
        }},
       {"progress", [this] { bottomStatus_->ResetProgress(false); }},
       // A bad stored port is said and the steps after it still run.
@@ -344,8 +345,16 @@ void MainWindow::SetShortCutChooser(std::shared_ptr<ShortCutChooser> chooser) {
 }
 
 void MainWindow::OpenSettings(bool advanced) {
-  if (settingsDialog_->Open(advanced ? SettingsDialog::kAdvancedTab : SettingsDialog::kSettingsTab))
+  if (settingsDialog_->Open(advanced ? SettingsDialog::kAdvancedTab
+                                     : SettingsDialog::kSettingsTab)) {
     maxWorkers_ = settings().multiThreads;
+    ApplyFetchVariablesGate();
+  }
+}
+
+void MainWindow::ApplyFetchVariablesGate() {
+  const std::string user = context_.platform->system ? context_.platform->system->UserName() : "";
+  menus_.fetchVariables->setVisible(FetchVariablesOffered(user, settingsDialog_->Values()));
 }
 
 void MainWindow::ShowQueuePage() {
@@ -384,6 +393,15 @@ void MainWindow::OpenEnumFile(bool merge) {
     return;
   }
   tree_->Rebuild();
+  ShowMachineFileNotice();
+}
+
+void MainWindow::ShowMachineFileNotice() {
+  const std::string& notice = machineFile_.loadNotice();
+  if (notice.empty()) return;
+  // The other machines are in the tree; the user hears which were left out and why.
+  bottomStatus_->message()->setText(QString::fromStdString(notice));
+  adminlib::ShowInformation(notice);
 }
 
 void MainWindow::SaveEnumFile(bool askName) {

@@ -39,8 +39,6 @@ class RightStatusBar;
 class SettingsDialog;
 class TreePane;
 
-/// The account whose user sees "&Fetch Variables".
-inline constexpr const char* kDeveloperAccountName = "lwdeveloper";
 inline constexpr const char* kCloseRefusedText =
     "Please wait fo the thread to finish before closing the application";
 
@@ -134,9 +132,13 @@ class MainWindow : public QMainWindow {
   void BuildLayout();
   void ConnectCommands();
   void ReadSettings();
+  /// Shows "&Fetch Variables" to the developer account, or to anyone when the settings ask.
+  void ApplyFetchVariablesGate();
   void AfterShow();
   void ApplyAlwaysOnTop(bool onTop);
   void OpenEnumFile(bool merge);
+  /// Says which records the last machine file load left out, when it left any out.
+  void ShowMachineFileNotice();
   /// Shows a loader's progress and status; the window's commands follow its start and end.
   void ConnectTreeLoaders();
   void SaveEnumFile(bool askName);

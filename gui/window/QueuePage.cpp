@@ -10,6 +10,7 @@
 #include "adminlib/MessageDialogs.h"
 #include "app/queue/MachineQueueRules.h"
 #include "app/results/RunTables.h"
+#include "app/results/TableFileKind.h"
 #include "gui/widgets/FileDialogs.h"
 #include "gui/window/PageHeader.h"
 #include "gui/window/TableFileCommands.h"
@@ -146,7 +147,7 @@ void QueuePage::DeleteSelected() {
 }
 
 void QueuePage::ReadQueueFile(const QString& file, tables::LoadMode mode) {
-  ReadTableFile(queue_, file, mode);
+  ReadTableFile(queue_, file, mode, kMachineQueueKind);
   model_->Refresh();
 }
 

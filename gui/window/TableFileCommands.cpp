@@ -6,6 +6,7 @@
 #include <string>
 
 #include "adminlib/MessageDialogs.h"
+#include "app/results/TableFileKind.h"
 
 namespace lw::app::ui {
 
@@ -22,12 +23,13 @@ void DeleteTableRows(tables::Table& table, const std::vector<std::size_t>& rows)
   if (!table.IsEmpty()) table.Last();
 }
 
-void ReadTableFile(tables::Table& table, const QString& file, tables::LoadMode mode) {
+void ReadTableFile(tables::Table& table, const QString& file, tables::LoadMode mode,
+                   std::string_view kind) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::string error;
   try {
     // The table takes the records only once the whole file has been read.
-    table.LoadFromFile(file.toStdString(), mode);
+    LoadTableFileOfKind(table, file.toStdString(), mode, kind);
   } catch (const std::exception& failure) {
     error = failure.what();
   }

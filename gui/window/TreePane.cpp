@@ -6,6 +6,7 @@
 
 #include "adminlib/MessageDialogs.h"
 #include "discovery/loaders/TFetchDataSetThread.h"
+#include "discovery/machines/MachineNameRules.h"
 #include "discovery/tree/TreeBuilder.h"
 #include "discovery/tree/TreeCommands.h"
 #include "gui/widgets/InputBoxes.h"
@@ -148,6 +149,12 @@ void TreePane::LoaderEnded(const discovery::TBaseDataSetThread& loader,
   emit loaderRunningChanged(false);
   emit loaderProgress(0);
   emit loaderStatus(summary.nothingFound ? QString::fromStdString(summary.error) : QString());
+  // Names the network gave that are no machine names are told, not dropped without a word.
+  if (!summary.refusedNames.empty()) {
+    const std::string before = summary.nothingFound ? summary.error + " - " : std::string();
+    emit loaderStatus(
+        QString::fromStdString(before + discovery::LeftOutNamesText(summary.refusedNames)));
+  }
   emit loaderEnded(summary);
   UpdateCommands(runActive_);
   if (const auto* fetch = dynamic_cast<const discovery::TFetchDataSetThread*>(&loader);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/lab/Lab.h"
 
 #include <sys/stat.h>
@@ -255,7 +257,10 @@ class LabFiles final : public Files {
   // Maps the path and pays the round trip of `call` on its machine.
   WinError Map(std::string_view path, Mapped* mapped, std::string_view call) {
     if (!path.empty() && path.front() == '/') {
+      // A host file (a link source the administrator chose on this computer). Windows reads a
+      // backslash as a separator, and the program joins names to it with one.
       mapped->path = std::string(path);
+      std::replace(mapped->path.begin(), mapped->path.end(), '\\', '/');
       mapped->machine = nullptr;
       return kErrorSuccess;
     }

@@ -134,11 +134,6 @@ TEST(MachineTableTest, ABadFileLeavesTheTableAsItWas) {
   Add(good, Machine("P", "D", "PC01"));
   good.Save(dir.path() / "good.nml");
 
-  MachineTable badName;
-  Add(badName, Machine("P", "D", "PC01"));
-  Add(badName, Machine("P", "D", "..\\..\\X"));
-  badName.Save(dir.path() / "badname.nml");
-
   // A machine queue has the name fields but is no machine list.
   tables::Table queue({{"ID", tables::FieldType::AutoInc, 0},
                        {"ProviderName", tables::FieldType::String, 60},
@@ -157,8 +152,7 @@ TEST(MachineTableTest, ABadFileLeavesTheTableAsItWas) {
     const char* file;
     const char* message;
   };
-  const Case cases[] = {{"badname.nml", "record 1: \"..\\..\\X\" is not a machine name"},
-                        {"queue.mdf", "record 0: it has no DataContentFlag"},
+  const Case cases[] = {{"queue.mdf", "record 0: it has no DataContentFlag"},
                         {"truncated.nml", "truncated.nml"},
                         {"text.nml", "not a Linkwright table file"},
                         {"missing.nml", "missing.nml"}};
@@ -177,6 +171,45 @@ TEST(MachineTableTest, ABadFileLeavesTheTableAsItWas) {
       EXPECT_EQ(table.Find(1)->machine, "PC01");
     }
   }
+}
+
+TEST(MachineTableTest, RecordsWithBadNamesAreLeftOutAndTheOthersLoad) {
+  lw::test::TempDir dir;
+  MachineTable file;
+  Add(file, Machine("P", "D", "PC01"));
+  Add(file, Machine("P", "D", "..\\..\\X"));
+  Add(file, Machine("P", "D", "PC02"));
+  Add(file, Machine("P", "D", "A-NAME-FAR-TOO-LONG"));
+  Add(file, Machine("P", "D", " PC03 "));
+  file.Save(dir.path() / "mixed.nml");
+
+  for (const bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merged" : "opened");
+    MachineTable table;
+    Add(table, Machine("P", "D", "OLD01"));
+    const MachineFileLoad load = table.Load(dir.path() / "mixed.nml", merge);
+    EXPECT_EQ(load.refused, 2u);
+    EXPECT_NE(load.notice.find("2 machine(s) of " + (dir.path() / "mixed.nml").string() +
+                               " were refused and left out"),
+              std::string::npos)
+        << load.notice;
+    EXPECT_NE(load.notice.find("record 1: \"..\\..\\X\" is not a machine name"), std::string::npos)
+        << load.notice;
+    EXPECT_NE(load.notice.find("record 3: "), std::string::npos) << load.notice;
+    std::vector<std::string> names;
+    for (std::size_t row = 0; row < table.Count(); ++row)
+      names.push_back(table.ReadRow(row).machine);
+    std::vector<std::string> expected = {"PC01", "PC02", "PC03"};
+    if (merge) expected.insert(expected.begin(), "OLD01");
+    EXPECT_EQ(names, expected);
+    // Every row is found by its ID.
+    for (const std::int32_t id : table.Ids())
+      EXPECT_TRUE(table.Find(id).has_value()) << id;
+  }
+  MachineTable clean;
+  EXPECT_EQ(clean.Load(dir.path() / "mixed.nml", false).refused, 2u);
+  clean.Save(dir.path() / "clean.nml");
+  EXPECT_EQ(clean.Load(dir.path() / "clean.nml", false).notice, "");
 }
 
 TEST(MachineTableTest, RecordsAreFoundByIdAfterDeletesAroundThem) {

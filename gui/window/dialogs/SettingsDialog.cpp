@@ -87,6 +87,13 @@ SettingsDialog::SettingsDialog(platform::Preferences& preferences, QWidget* pare
   warning_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   multiLayout->addWidget(warning_);
   advancedLayout->addWidget(multiGroup);
+  auto* diagnosisGroup = new QGroupBox(QStringLiteral("Diagnosis"), advancedPage);
+  auto* diagnosisLayout = new QVBoxLayout(diagnosisGroup);
+  showFetchVariables_ = new QCheckBox(
+      QStringLiteral("Show \"&Fetch Variables\" in the File menu for every user"), diagnosisGroup);
+  showFetchVariables_->setObjectName(QStringLiteral("cbShowFetchVariables"));
+  diagnosisLayout->addWidget(showFetchVariables_);
+  advancedLayout->addWidget(diagnosisGroup);
   advancedLayout->addStretch();
   tabs_->addTab(advancedPage, QStringLiteral("&Advanced"));
 
@@ -103,7 +110,7 @@ SettingsDialog::SettingsDialog(platform::Preferences& preferences, QWidget* pare
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
   for (QCheckBox* check : {workDomainCheck_, alwaysPing_, adminPrivilege_, rrsRunning_,
-                           skipAdminAssure_, altCredentials_, liveResults_})
+                           skipAdminAssure_, altCredentials_, liveResults_, showFetchVariables_})
     connect(check, &QCheckBox::toggled, this, &SettingsDialog::Changed);
   connect(threads_, &QSpinBox::valueChanged, this, &SettingsDialog::ThreadsChanged);
   connect(enumFile_, &QLineEdit::textEdited, this, &SettingsDialog::FileNameEdited);
@@ -126,6 +133,7 @@ void SettingsDialog::SetValues(const ProgramSettings& settings) {
   liveResults_->setChecked(settings.liveResults && lastThreads_ == 1);
   liveResults_->setEnabled(lastThreads_ == 1);
   warning_->setText(QString::fromLatin1(ThreadCountWarning(lastThreads_).data()));
+  showFetchVariables_->setChecked(settings.showFetchVariables);
   restoring_ = false;
   emit resultTabsChanged(VisibleResultTabs(Values()));
 }
@@ -141,6 +149,7 @@ ProgramSettings SettingsDialog::Values() const {
   settings.useAltCredentials = altCredentials_->isChecked();
   settings.liveResults = liveResults_->isChecked();
   settings.multiThreads = threads_->value();
+  settings.showFetchVariables = showFetchVariables_->isChecked();
   return settings;
 }
 

@@ -41,6 +41,7 @@ class SettingsDialog : public QDialog {
   QCheckBox* skipAdminAssure() const { return skipAdminAssure_; }
   QCheckBox* altCredentials() const { return altCredentials_; }
   QCheckBox* liveResults() const { return liveResults_; }
+  QCheckBox* showFetchVariables() const { return showFetchVariables_; }
   QSpinBox* threads() const { return threads_; }
   QLabel* warning() const { return warning_; }
   QPushButton* okButton() const { return ok_; }
@@ -73,6 +74,7 @@ class SettingsDialog : public QDialog {
   QCheckBox* skipAdminAssure_;
   QCheckBox* altCredentials_;
   QCheckBox* liveResults_;
+  QCheckBox* showFetchVariables_;
   QSpinBox* threads_;
   QLabel* warning_;
   QPushButton* ok_;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 
 #include "adminlib/MessageDialogs.h"
+#include "discovery/machines/MachineNameRules.h"
 #include "discovery/ranges/AddressWalk.h"
 #include "discovery/ranges/ManualEntry.h"
 #include "gui/window/PageHeader.h"
@@ -122,12 +123,14 @@ void AddViaIpRangeWindow::StartWork() {
 
 std::unique_ptr<app::ProcessThread> AddViaIpRangeWindow::CreateThread() {
   error_.clear();
+  leftOut_.clear();
   const std::string provider = boxes_->providerText();
   const std::string domain = boxes_->domainText();
   return std::make_unique<HostNamesThread>(
       owner(), *this, *context_.platform, from_->Text(), to_->Text(),
       [this, provider, domain](const discovery::AddressWalkResult& walk) {
         if (!walk.ok) error_ = walk.error;
+        leftOut_ = discovery::LeftOutNamesText(walk.refused);
         tables::Table& table = list();
         for (const discovery::FoundMachine& found : walk.found) {
           table.Append();
@@ -144,6 +147,7 @@ void AddViaIpRangeWindow::WorkFinished() {
   ok_->setEnabled(!list().IsEmpty());
   UpdateStates();
   if (!error_.empty()) adminlib::ShowError(error_);
+  if (!leftOut_.empty()) adminlib::ShowInformation(leftOut_);
 }
 
 void AddViaIpRangeWindow::Ok() {

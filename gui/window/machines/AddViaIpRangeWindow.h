@@ -46,6 +46,7 @@ class AddViaIpRangeWindow : public widgets::ProcessedMachinesWindow {
   QPushButton* ok_;
   bool requested_ = false;
   std::string error_;
+  std::string leftOut_;  // names the walk refused, told when it ends
 };
 
 }  // namespace lw::app::ui

@@ -9,6 +9,7 @@
 
 #include "adminlib/MessageDialogs.h"
 #include "app/results/ResultExport.h"
+#include "app/results/TableFileKind.h"
 #include "gui/widgets/FileDialogs.h"
 #include "gui/window/PageHeader.h"
 #include "gui/window/TableFileCommands.h"
@@ -142,7 +143,7 @@ void DetailedResultsTab::LoadFromFile(tables::LoadMode mode) {
                               "data.\r\nContinue loading?",
                               "Load Data From File"))
     return;
-  ReadTableFile(table_, file, mode);
+  ReadTableFile(table_, file, mode, kStatusQueueKind);
   model_->Refresh();
 }
 

@@ -9,6 +9,7 @@
 
 #include "adminlib/MessageDialogs.h"
 #include "app/results/RunTables.h"
+#include "app/results/TableFileKind.h"
 #include "gui/widgets/FileDialogs.h"
 #include "gui/window/TableFileCommands.h"
 
@@ -160,7 +161,7 @@ void FailedComputersArea::LoadList(tables::LoadMode mode) {
              QStringLiteral("fcl"),
              {}});
   if (file.isEmpty()) return;
-  ReadTableFile(table_, file, mode);
+  ReadTableFile(table_, file, mode, kFailedComputersKind);
   model_->Refresh();
 }
 

@@ -55,8 +55,11 @@ void Fetch(TreePane& pane, std::optional<int> days) {
   } else if (node.image != discovery::kImageProvider) {
     return;
   }
-  if (days == -1) days = pane.AskScanAge(QStringLiteral("Fetch with Scan Dates"));
-  if (days == -1) return;
+  if (days == -1) {
+    days = pane.AskScanAge(QStringLiteral("Fetch with Scan Dates"));
+    // A cancelled date dialog runs nothing; an empty answer is no "new machines only".
+    if (!days) return;
+  }
   pane.StartLoader(std::make_unique<discovery::TFetchDataSetThread>(
       pane.NewLoaderContext(), provider, domain, days.has_value(),
       static_cast<std::int16_t>(days.value_or(0))));

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/cli/RunCli.h"
+#include "platform/lab/generator/LabGenerator.h"
 #include "tests/support/TestSupport.h"
-#include "tools/labgen/LabGenerator.h"
 
 namespace lw::app::cli::test {
 namespace {

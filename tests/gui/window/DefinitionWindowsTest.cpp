@@ -151,6 +151,40 @@ class DefinitionWindowsTest : public QObject {
     QCOMPARE(normal.TextAt(1, defs::kShellSpecialFolder), std::string("rsfDeskTop"));
   }
 
+  void theNormalEditorRefusesNamesAndTargetsWindowsCannotHold() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.Open();
+    DefinitionDatabaseWindow* database = window.definitionDatabase();
+    DefinitionEditor* editor = database->editor(DefinitionKind::Normal);
+    std::vector<std::string> messages;
+    const auto tryValues = [&](const char* linkName, const char* target) {
+      editor->edit(defs::kLinkName)->setText(QString::fromUtf8(linkName));
+      editor->edit(defs::kTargetFileName)->setText(QString::fromUtf8(target));
+      Click(editor->addUpdateButton());
+      if (editor->isVisible()) messages.push_back(fixture.seams->LastMessage());
+    };
+    WhenOpen(database, [&] {
+      WhenOpen(editor, [&] {
+        Click(editor->demoButton());
+        tryValues("Note:pad", "%windir%\\notepad.exe");
+        tryValues("NUL", "%windir%\\notepad.exe");
+        tryValues("Notepad.", "%windir%\\notepad.exe");
+        tryValues("Notepad", "C:notepad.exe");
+        tryValues("Tools\\Notepad", "C:\\Windows\\notepad.exe");
+      });
+      Click(database->addButton(DefinitionKind::Normal));
+    });
+    window.menus().definitionDatabase[0]->trigger();
+    QCOMPARE(messages.size(), std::size_t{4});
+    QVERIFY2(messages[0].starts_with("LinkName: \"Note:pad\" holds \":\""), messages[0].c_str());
+    QVERIFY2(messages[1].starts_with("LinkName: \"NUL\" is a device name"), messages[1].c_str());
+    QVERIFY2(messages[2].starts_with("LinkName: \"Notepad.\" ends in a dot"), messages[2].c_str());
+    QVERIFY2(messages[3].starts_with("TargetFileName: \"C:notepad.exe\""), messages[3].c_str());
+    const tables::Table& normal = window.definitions().TableOf(DefinitionKind::Normal);
+    QCOMPARE(normal.RecordCount(), std::size_t{1});
+    QCOMPARE(normal.TextAt(0, defs::kLinkName), std::string("Tools\\Notepad"));
+  }
+
   void directoryCopyNeedsAnExistingFolder() {
     WindowFixture fixture;
     MainWindow& window = fixture.Open();
@@ -301,6 +335,59 @@ class DefinitionWindowsTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!window.runController().ProcessingActive(), 20000);
     QCOMPARE(window.failedComputers().RecordCount(), std::size_t{0});
     QVERIFY(window.statusQueue().RecordCount() > 0);
+  }
+
+  void aFileCopySourceChosenWithBrowseIsCopiedToTheMachines() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.Open();
+    // The file dialog browses this computer: the chosen link is a host file.
+    const std::filesystem::path source = fixture.temp.path() / "links" / "Ledger.lnk";
+    std::filesystem::create_directories(source.parent_path());
+    lw::test::WriteText(source, "link bytes");
+    DefinitionDatabaseWindow* database = window.definitionDatabase();
+    DefinitionEditor* editor = database->editor(DefinitionKind::FileCopy);
+    fixture.seams->File(QString::fromStdString(source.string()));
+    WhenOpen(database, [&] {
+      WhenOpen(editor, [&] {
+        editor->edit(defs::kShortCutName)->setText(QStringLiteral("Ledger"));
+        editor->location()->setCurrentText(QStringLiteral("rsfWindows"));
+        Click(editor->browseButton());
+        Click(editor->addUpdateButton());
+      });
+      Click(database->addButton(DefinitionKind::FileCopy));
+    });
+    window.menus().definitionDatabase[1]->trigger();
+    QVERIFY(window.definitions().SaveShortcutDefinitions());
+
+    AppendQueueRow(window.queue(), "Microsoft Windows Network", "CORP", "XP01");
+    QMenu* menu = window.queuePage()->executeMenu();
+    emit menu->aboutToShow();
+    DefinitionPicker* picker = window.definitionPicker();
+    WhenOpen(picker, [picker] {
+      picker->kinds()->setCurrentIndex(1);
+      Click(picker->executeButton());
+    });
+    menu->actions().at(0)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.runController().ProcessingActive(), 20000);
+    QCOMPARE(window.failedComputers().RecordCount(), std::size_t{0});
+    const std::filesystem::path copied = fixture.lab / "XP01" / "C" / "WINDOWS" / "Ledger.lnk";
+    QVERIFY2(std::filesystem::exists(copied), copied.string().c_str());
+    QCOMPARE(lw::test::ReadText(copied), std::string("link bytes"));
+
+    // A source that is gone fails with the system's reason in its row.
+    std::filesystem::remove(source);
+    std::filesystem::remove(copied);
+    WhenOpen(picker, [picker] {
+      picker->kinds()->setCurrentIndex(1);
+      Click(picker->executeButton());
+    });
+    emit menu->aboutToShow();
+    menu->actions().at(0)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.runController().ProcessingActive(), 20000);
+    QCOMPARE(window.failedComputers().RecordCount(), std::size_t{1});
+    const std::string reason = window.failedComputers().TextAt(0, "FailReason");
+    QVERIFY2(reason.find("Failed to Create File Shortcut - Ledger - ") == 0, reason.c_str());
+    QVERIFY2(reason.find("cannot find") != std::string::npos, reason.c_str());
   }
 };
 

@@ -19,9 +19,12 @@ namespace lw::app::ui::test {
 /// with every message and file dialog answered through the seams.
 class MachineToolsFixture : public discovery::TreeLoaderView {
  public:
-  MachineToolsFixture()
+  /// `labChanges`: texts of lab.json replaced before the lab loads.
+  explicit MachineToolsFixture(
+      const std::vector<std::pair<std::string, std::string>>& labChanges = {})
       : seams(lw::test::DialogSeams::Install()),
-        platform(discovery::test::LoadFixtureLab(temp.path() / "lab", temp.path() / "config")),
+        platform(discovery::test::LoadFixtureLab(temp.path() / "lab", temp.path() / "config",
+                                                 labChanges)),
         control(
             table, tree, filter, [this](std::function<void()> task) { owner.Post(task); }, *this),
         commands(Context()) {}

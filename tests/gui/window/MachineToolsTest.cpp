@@ -245,6 +245,26 @@ class MachineToolsTest : public QObject {
     QCOMPARE(f.rebuilds, 1);
   }
 
+  void addViaIpRangeTellsTheNamesItLeftOut() {
+    // A reverse name longer than a NetBIOS name before its first dot is no machine name.
+    MachineToolsFixture f({{"vista01.corp.example", "vista01-reception-desk.corp.example"}});
+    f.Select({f.Add("XP01", kContentScanned)});
+    f.commands.AddViaIpRange();
+    AddViaIpRangeWindow* window = f.commands.addViaIpRangeWindow();
+    window->from()->SetText("10.20.0.11");
+    window->to()->SetText("10.20.0.12");
+    QTest::mouseClick(window->getNamesButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->busy(), 20000);
+    QCOMPARE(Column(window->list(), "MachineName"), std::vector<std::string>{"XP01"});
+    QTRY_VERIFY(!f.seams->requests.empty());
+    QCOMPARE(f.seams->requests.back().type, adminlib::DialogType::Information);
+    const std::string told = f.seams->LastMessage();
+    QVERIFY2(told.starts_with("Left out 1 name(s) that are not machine names: 10.20.0.12 "
+                              "(vista01-reception-desk.corp.example): "),
+             told.c_str());
+    window->close();
+  }
+
   void eachToolsMainPath() {
     MachineToolsFixture f;
     const std::int32_t xp01 = f.Add("XP01", kContentScanned);

@@ -1,11 +1,13 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 #include "gui/window/HelpWindows.h"
 #include "gui/window/QueuePage.h"
 #include "gui/window/StatusBars.h"
 #include "gui/window/WindowPlacement.h"
+#include "gui/window/dialogs/SettingsDialog.h"
 #include "tests/gui/window/WindowFixture.h"
 
 namespace lw::app::ui::test {
@@ -30,6 +32,24 @@ class MainWindowTest : public QObject {
     QVERIFY(std::filesystem::exists(fixture.programFolder() / "Database"));
     // A first start asks nothing.
     QVERIFY2(fixture.seams->requests.empty(), fixture.seams->LastMessage().c_str());
+  }
+
+  void theAdvancedSettingShowsFetchVariablesToAnyUser() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.Open();
+    QVERIFY(!window.menus().fetchVariables->isVisible());
+    QTimer::singleShot(0, [&window] {
+      SettingsDialog* dialog = window.settingsDialog();
+      QVERIFY(!dialog->showFetchVariables()->isChecked());
+      dialog->showFetchVariables()->setChecked(true);
+      dialog->accept();
+    });
+    window.OpenSettings(true);
+    QVERIFY(window.menus().fetchVariables->isVisible());
+    // Stored: the next start offers it too.
+    QVERIFY(window.close());
+    MainWindow& again = fixture.Open();
+    QVERIFY(again.menus().fetchVariables->isVisible());
   }
 
   void f1OpensTheHelpThatShipsWithTheProgram() {
@@ -152,6 +172,25 @@ class MainWindowTest : public QObject {
     QVERIFY(window.close());
     QVERIFY(fixture.seams->LastMessage().find("branch.nml") != std::string::npos);
     QCOMPARE(lw::test::ReadText(fixture.machineFile()), before);
+  }
+
+  void aMachineFileWithABadRecordLoadsTheOthersAndSaysSo() {
+    WindowFixture fixture;
+    const std::filesystem::path other = fixture.temp.path() / "branch.nml";
+    WindowFixture::WriteMachineFile(
+        other, {{"BRANCH", "B01", 1}, {"BRANCH", "B 02", 1}, {"BRANCH", "B03", 1}});
+    MainWindow& window = fixture.Open();
+    fixture.seams->File(QString::fromStdString(other.string()));
+    window.menus().openEnumFile->trigger();
+    QCOMPARE(window.machineData().RecordCount(), std::size_t{2});
+    QCOMPARE(window.machineData().TextAt(1, "MachineName"), std::string("B03"));
+    QCOMPARE(fixture.seams->requests.back().type, adminlib::DialogType::Information);
+    const std::string notice = fixture.seams->LastMessage();
+    QVERIFY2(
+        notice.find("1 machine(s) of " + other.string() + " were refused") != std::string::npos,
+        notice.c_str());
+    QVERIFY2(notice.find("record 1: \"B 02\"") != std::string::npos, notice.c_str());
+    QCOMPARE(window.bottomStatus()->message()->text(), QString::fromStdString(notice));
   }
 
   void machineFileSaveErrorIsShown() {

@@ -233,6 +233,40 @@ class QueuePageTest : public QObject {
     QCOMPARE(window.rightStatus()->queued()->text(), QStringLiteral("Queued: 2"));
   }
 
+  void aFileOfAnotherKindIsNotTakenAsAQueue() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.Open();
+    QueuePage* page = window.queuePage();
+    AppendQueueRow(window.queue(), "Microsoft Windows Network", "CORP", "XP01");
+    page->model()->Refresh();
+    // Shaped like the credentials file: it shares DomainName with the queue, but no machine.
+    const std::filesystem::path credentials = fixture.temp.path() / "AlternateCredentials.acr";
+    {
+      tables::Table stored({{"ID", tables::FieldType::AutoInc, 0},
+                            {"DomainName", tables::FieldType::String, 60},
+                            {"UserName", tables::FieldType::String, 60}});
+      stored.Append();
+      stored.FieldByName("DomainName").SetAsString("CORP");
+      stored.SaveToFile(credentials);
+    }
+    for (QAction* command : {page->loadAction(), page->mergeAction()}) {
+      fixture.seams->File(QString::fromStdString(credentials.string()));
+      fixture.seams->Answer(ModalResult::Yes);  // the load's question
+      command->trigger();
+      QCOMPARE(QueuedMachines(window.queue()), std::vector<std::string>{"CORP\\XP01"});
+      QCOMPARE(fixture.seams->requests.back().type, adminlib::DialogType::Error);
+      QVERIFY2(
+          fixture.seams->LastMessage().find("is not a machine queue file") != std::string::npos,
+          fixture.seams->LastMessage().c_str());
+    }
+    // The runner says the same and runs nothing.
+    QCOMPARE(fixture.Cli({"definitions", "add", "--demo"}).first, 0);
+    const auto [code, output] = fixture.Cli(
+        {"create", "--queue", credentials.string(), "--definition", "Notepad Link", "--dry-run"});
+    QCOMPARE(code, 2);
+    QVERIFY2(output.find("is not a machine queue file") != std::string::npos, output.c_str());
+  }
+
   void queueFilesPassBetweenTheWindowAndTheRunner() {
     WindowFixture fixture;
     MainWindow& window = fixture.Open();

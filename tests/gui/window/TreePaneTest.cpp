@@ -388,6 +388,35 @@ class TreePaneTest : public QObject {
     QTRY_COMPARE(FetchedNames(window), std::vector<std::string>{"W2K01"});
   }
 
+  void customFetchCancelledInItsDateDialogRunsNothing() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    // A machine missing from the tree: a fetch of new machines would bring it back.
+    pane->view()->Select({FindNode(*pane, "XP01", discovery::kImageMachine)});
+    fixture.seams->Answer(adminlib::ModalResult::Yes);
+    QVERIFY(Run(pane->actions().action(TreeCommand::Delete)));
+    pane->view()->Select({FindNode(*pane, "CORP", discovery::kImageDomain)});
+    bool asked = false;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<FetchFromDateDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      answer.stop();
+      asked = true;
+      dialog->reject();
+    });
+    answer.start();
+    QVERIFY(Run(pane->actions().action(TreeCommand::FetchCustom)));
+    QVERIFY(asked);
+    QVERIFY(!window.loaderRunning());
+    QTest::qWait(100);
+    QVERIFY(!window.loaderRunning());
+    QVERIFY(FindNode(*pane, "XP01", discovery::kImageMachine) == discovery::kNoNode);
+    QVERIFY(FetchedNames(window).empty());
+  }
+
   void editCommandsChangeTableAndTree() {
     WindowFixture fixture;
     MainWindow& window = OpenScanned(fixture);
