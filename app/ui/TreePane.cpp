@@ -11,6 +11,7 @@
 #include "app/ui/tree/TreeEditCommands.h"
 #include "app/ui/tree/TreeScanCommands.h"
 #include "discovery/loaders/TFetchDataSetThread.h"
+#include "discovery/machines/RedReason.h"
 #include "discovery/tree/TreeBuilder.h"
 #include "discovery/tree/TreeCommands.h"
 #include "widgets/InputBoxes.h"
@@ -46,6 +47,11 @@ TreePane::TreePane(platform::Platform& platform, discovery::MachineTable& machin
   page->addWidget(buttons);
 
   model_ = new MachineTreeModel(tree_, this);
+  model_->SetRedReasonSource([this](std::int32_t id) {
+    const auto guard = machines_.Guard();
+    const std::optional<discovery::MachineRecord> record = machines_.Find(id);
+    return record ? discovery::RedMachineReason(*record) : std::string();
+  });
   view_ = new MachineTreeView(*model_, machinesPage_);
   view_->setObjectName(QStringLiteral("MachineTree"));
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -59,7 +65,7 @@ TreePane::TreePane(platform::Platform& platform, discovery::MachineTable& machin
   page->addWidget(view_, 1);
   pages_->addTab(machinesPage_, QStringLiteral("Available &Machines"));
   filterPage_ = new FilterPage(*this, pages_);
-  pages_->addTab(filterPage_, QStringLiteral("&Filtering"));
+  pages_->addTab(filterPage_, QStringLiteral("F&iltering"));  // &F is the File menu's
   optionsPage_ = new OptionsPage(*this, pages_);
   pages_->addTab(optionsPage_, QStringLiteral("Options"));
 
@@ -147,7 +153,8 @@ void TreePane::LoaderEnded(const discovery::TBaseDataSetThread& loader,
   progress_.stop();
   emit loaderRunningChanged(false);
   emit loaderProgress(0);
-  emit loaderStatus(summary.nothingFound ? QString::fromStdString(summary.error) : QString());
+  emit loaderStatus(
+      QString::fromStdString(discovery::LoaderEndStatus(summary, loader.Description())));
   emit loaderEnded(summary);
   UpdateCommands(runActive_);
   if (const auto* fetch = dynamic_cast<const discovery::TFetchDataSetThread*>(&loader);
