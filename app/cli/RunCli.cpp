@@ -296,12 +296,13 @@ void AddScanCommands(CLI::App& app, Command& chosen, CliContext& context) {
                         "--out)");
     command->add_option("--out", options->outFile,
                         "Write the machines here (without --in and --out the tree is printed)");
-    command->add_option("--options", options->options,
-                        "Details to collect, comma-separated: all, none, or any of " +
-                            DetailOptionNames() +
-                            " (any letter case; BIOSSerialNumber, MonitorType and "
-                            "ComputerSystemProductName turn UseWMI on). Default: the stored "
-                            "\"Options\" preference, none at first start");
+    command->add_option(
+        "--options", options->options,
+        "Details to collect, comma-separated: all, none, or any of " + DetailOptionNames() +
+            " (any letter case; BIOSSerialNumber, MonitorType and "
+            "ComputerSystemProductName turn UseWMI on). Default: the stored "
+            "\"Options\" preference; at first start Description and IPAddress, which check "
+            "each machine's remote registry");
     command->add_option_function<std::string>(
         "--provider",
         [options](const std::string& provider) {

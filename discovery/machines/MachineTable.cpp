@@ -60,6 +60,7 @@ void MachineTable::WriteFields(const MachineRecord& r) {
   set(kFieldScanDate, From(r.scanDate));
   set(kFieldInstalledApps, From(r.installedApps));
   set(kFieldLastUpdateDateTime, From(r.lastUpdateDateTime));
+  set(kFieldRedReason, From(r.redReason));
 }
 
 std::int32_t MachineTable::Append(const MachineRecord& record) {
@@ -145,6 +146,7 @@ MachineRecord MachineTable::ReadRow(std::size_t row) const {
   r.scanDate = Moment(at(kFieldScanDate));
   r.installedApps = Text(at(kFieldInstalledApps));
   r.lastUpdateDateTime = Moment(at(kFieldLastUpdateDateTime));
+  r.redReason = Text(at(kFieldRedReason));
   return r;
 }
 

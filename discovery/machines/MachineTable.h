@@ -42,6 +42,8 @@ struct MachineRecord {
   std::optional<double> scanDate;
   std::string installedApps;  // one application per line
   std::optional<double> lastUpdateDateTime;
+  /// Why the last scan marked it red (empty when it is not, or from an older file).
+  std::string redReason;
 
   bool IsRed() const { return (flags & kContentDisconnected) != 0; }
 };

@@ -16,6 +16,12 @@ void MessagePane::setText(const QString& text) {
   update();
 }
 
+void MessagePane::setHint(const QString& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  update();
+}
+
 QString MessagePane::plainText() const {
   const RedMarkup parts = SplitRedMarkup(text_.toStdString());
   return QString::fromStdString(parts.before + parts.red + parts.after);
@@ -37,7 +43,7 @@ void MessagePane::paintEvent(QPaintEvent* event) {
   // Centred as the text "Pp" would be.
   const int top = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
   int x = inner.left() + 3;
-  const RedMarkup parts = SplitRedMarkup(text_.toStdString());
+  const RedMarkup parts = SplitRedMarkup(shownText().toStdString());
   if (!isEnabled()) {
     const QString all = QString::fromStdString(parts.before + parts.red + parts.after);
     painter.setPen(palette().color(QPalette::Light));

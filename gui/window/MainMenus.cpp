@@ -24,6 +24,7 @@ MainMenus BuildMainMenus(QMainWindow& window, bool developer) {
   menus.saveEnumFileAs = menus.file->addAction(QStringLiteral("Save Enumerate File &As..."));
   menus.mergeEnumFile = menus.file->addAction(QStringLiteral("Merge Enumerate File"));
   menus.file->addSeparator();
+  // Enabled as the machine tree's own print commands are (the main window ties them).
   menus.printMachineList = Later(menus.file, "&Print Machine List");
   menus.printPreviewMachineList = Later(menus.file, "Print Pre&view Machine List");
   menus.file->addSeparator();
@@ -41,14 +42,14 @@ MainMenus BuildMainMenus(QMainWindow& window, bool developer) {
 
   menus.database = bar->addMenu(QStringLiteral("&Database"));
   menus.definitionDatabase = {
-      menus.database->addAction(QStringLiteral("&Add/Edit ShortCut Information [Normal]")),
-      menus.database->addAction(QStringLiteral("&Add/Edit ShortCut Information [File Copy]")),
-      menus.database->addAction(QStringLiteral("&Add/Edit ShortCut Information [Directory Copy]"))};
+      menus.database->addAction(QStringLiteral("Add/Edit ShortCut Information [&Normal]")),
+      menus.database->addAction(QStringLiteral("Add/Edit ShortCut Information [&File Copy]")),
+      menus.database->addAction(QStringLiteral("Add/Edit ShortCut Information [&Directory Copy]"))};
 
   menus.liveUpdate = bar->addMenu(QStringLiteral("&Live Update"));
   menus.checkForUpdates =
       menus.liveUpdate->addAction(QStringLiteral("&Check For Updates - Current Version 2.0.30.5"));
-  menus.liveUpdateSettings = menus.liveUpdate->addAction(QStringLiteral("&Connection Settings"));
+  menus.liveUpdateSettings = menus.liveUpdate->addAction(QStringLiteral("Co&nnection Settings"));
 
   menus.help = bar->addMenu(QStringLiteral("&Help"));
   menus.helpContents = menus.help->addAction(QStringLiteral("&Help"));

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
 #include "gui/widgets/FileDialogs.h"
+#include "gui/window/ControlHints.h"
 #include "gui/window/HelpWindows.h"
 #include "gui/window/QueuePage.h"
 #include "gui/window/ResultsPage.h"
@@ -106,6 +108,7 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
     closeAllowed_ = true;
     close();
   });
+  SetControlHints(*this);
   UpdateActionStates();
 }
 
@@ -135,7 +138,8 @@ void MainWindow::BuildLayout() {
   rightPages_->setTabPosition(QTabWidget::South);
   queuePage_ = new QueuePage(queue_, failedComputers_, rightPages_);
   resultsPage_ = new ResultsPage(statusQueue_, failedComputers_, rightPages_);
-  rightPages_->addTab(queuePage_, QStringLiteral("&Machine Queue"));
+  // &M is the machine tree's tab.
+  rightPages_->addTab(queuePage_, QStringLiteral("Machine &Queue"));
   rightPages_->addTab(resultsPage_, QStringLiteral("&Results"));
   rightLayout->addWidget(rightPages_, 1);
   rightStatus_ = new RightStatusBar(right);
@@ -186,6 +190,15 @@ void MainWindow::ConnectCommands() {
   connect(queuePage_, &QueuePage::machinesDropped, this, &MainWindow::DropMachines);
   connect(tree_, &TreePane::addActiveMachinesRequested, this, &MainWindow::AddActiveMachines);
   ConnectTreeLoaders();
+  // The File menu prints the machine tree as the tree's own print commands do, when they may.
+  for (const auto& [item, command] :
+       {std::pair{menus_.printMachineList, discovery::TreeCommand::Print},
+        std::pair{menus_.printPreviewMachineList, discovery::TreeCommand::Preview}}) {
+    QAction* treeCommand = tree_->actions().action(command);
+    item->setEnabled(treeCommand->isEnabled());
+    connect(treeCommand, &QAction::enabledChanged, item, &QAction::setEnabled);
+    connect(item, &QAction::triggered, treeCommand, &QAction::trigger);
+  }
   machineTools_ = ConnectMachineTools(*tree_);
   for (int kind = 0; kind < 3; ++kind) {
     connect(menus_.definitionDatabase.at(static_cast<std::size_t>(kind)), &QAction::triggered, this,
@@ -256,6 +269,15 @@ QSize MainWindow::ScreenSize() const {
   return screen ? screen->size() : QSize(1024, 768);
 }
 
+bool MainWindow::event(QEvent* event) {
+  // The long hint of the control or menu item under the mouse goes to the message pane.
+  if (event->type() == QEvent::StatusTip) {
+    bottomStatus_->message()->setHint(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (afterShowPosted_) return;
@@ -274,7 +296,11 @@ void MainWindow::AfterShow() {
        [this, machineFile] {
          if (!std::filesystem::exists(machineFile)) return;  // a first start has none yet
          const std::string error = machineFile_.Load(machineFile, false);
-         if (!error.empty()) throw std::runtime_error(error);
+         if (!error.empty()) {
+           if (machineFile != machineFile_.defaultFile()) throw std::runtime_error(error);
+           machineFile_.SetDefaultUnreadable();
+           throw std::runtime_error(error + "\r\r" + UnreadableFileKeptText(machineFile));
+         }
          tree_->Rebuild();
          ShowMachineFileNotice();
        }},
@@ -368,8 +394,10 @@ void MainWindow::AddIpRange() {
 }
 
 void MainWindow::DropMachines() {
-  discovery::DropMachines(machines_, tree_->tree(), tree_->Selection(), queue_);
+  const discovery::DropCount count =
+      discovery::DropMachines(machines_, tree_->tree(), tree_->Selection(), queue_);
   queuePage_->model()->Refresh();
+  bottomStatus_->message()->setText(QString::fromStdString(discovery::DropSummaryText(count)));
 }
 
 void MainWindow::AddActiveMachines() {
@@ -421,9 +449,19 @@ void MainWindow::SaveEnumFile(bool askName) {
 }
 
 void MainWindow::SaveMachineFileAtClose() {
-  const CloseSave action = MachineFileCloseAction(settings().enumFileToLoad, machines_.Count(),
-                                                  machineFile_.FromOtherFile());
+  const CloseSave action =
+      MachineFileCloseAction(settings().enumFileToLoad, machines_.Count(),
+                             machineFile_.FromOtherFile(), machineFile_.defaultUnreadable());
   if (action == CloseSave::Nothing) return;
+  if (action == CloseSave::Beside) {
+    const std::filesystem::path beside = FreeNameBeside(machineFile_.defaultFile());
+    const std::string error = machineFile_.Save(beside);
+    if (!error.empty())
+      adminlib::ShowError(error);
+    else
+      adminlib::ShowInformation(SavedBesideText(machineFile_.defaultFile(), beside));
+    return;
+  }
   if (action == CloseSave::Ask && !adminlib::ConfirmYesNo(ReplaceDefaultFileQuestion(
                                       machineFile_.fileName(), machineFile_.defaultFile())))
     return;

@@ -125,6 +125,7 @@ class MainWindow : public QMainWindow {
   void addShortCutRequested(definitions::DefinitionKind kind);
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

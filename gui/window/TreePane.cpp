@@ -7,6 +7,7 @@
 #include "adminlib/MessageDialogs.h"
 #include "discovery/loaders/TFetchDataSetThread.h"
 #include "discovery/machines/MachineNameRules.h"
+#include "discovery/machines/RedReason.h"
 #include "discovery/tree/TreeBuilder.h"
 #include "discovery/tree/TreeCommands.h"
 #include "gui/widgets/InputBoxes.h"
@@ -47,6 +48,11 @@ TreePane::TreePane(platform::Platform& platform, discovery::MachineTable& machin
   page->addWidget(buttons);
 
   model_ = new MachineTreeModel(tree_, this);
+  model_->SetRedReasonSource([this](std::int32_t id) {
+    const auto guard = machines_.Guard();
+    const std::optional<discovery::MachineRecord> record = machines_.Find(id);
+    return record ? discovery::RedMachineReason(*record) : std::string();
+  });
   view_ = new MachineTreeView(*model_, machinesPage_);
   view_->setObjectName(QStringLiteral("MachineTree"));
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -60,7 +66,7 @@ TreePane::TreePane(platform::Platform& platform, discovery::MachineTable& machin
   page->addWidget(view_, 1);
   pages_->addTab(machinesPage_, QStringLiteral("Available &Machines"));
   filterPage_ = new FilterPage(*this, pages_);
-  pages_->addTab(filterPage_, QStringLiteral("&Filtering"));
+  pages_->addTab(filterPage_, QStringLiteral("F&iltering"));  // &F is the File menu's
   optionsPage_ = new OptionsPage(*this, pages_);
   pages_->addTab(optionsPage_, QStringLiteral("Options"));
 
@@ -148,10 +154,11 @@ void TreePane::LoaderEnded(const discovery::TBaseDataSetThread& loader,
   progress_.stop();
   emit loaderRunningChanged(false);
   emit loaderProgress(0);
-  emit loaderStatus(summary.nothingFound ? QString::fromStdString(summary.error) : QString());
+  const std::string status = discovery::LoaderEndStatus(summary, loader.Description());
+  emit loaderStatus(QString::fromStdString(status));
   // Names the network gave that are no machine names are told, not dropped without a word.
   if (!summary.refusedNames.empty()) {
-    const std::string before = summary.nothingFound ? summary.error + " - " : std::string();
+    const std::string before = status.empty() ? std::string() : status + " - ";
     emit loaderStatus(
         QString::fromStdString(before + discovery::LeftOutNamesText(summary.refusedNames)));
   }

@@ -4,6 +4,7 @@
 
 #include "discovery/machines/ChangeBatch.h"
 #include "discovery/machines/MachineTable.h"
+#include "discovery/machines/RedReason.h"
 #include "tables/Table.h"
 #include "tests/discovery/MachineRecords.h"
 #include "tests/support/TestSupport.h"
@@ -35,6 +36,7 @@ MachineRecord FullRecord() {
   r.scanDate = 46000;
   r.installedApps = "Office\r\nReader\r\n";
   r.lastUpdateDateTime = 46000.75;
+  r.redReason = "Remote registry not reached (error 53: The network path was not found.)";
   return r;
 }
 
@@ -62,17 +64,44 @@ void ExpectSameFields(const MachineRecord& a, const MachineRecord& b) {
   EXPECT_EQ(a.scanDate, b.scanDate);
   EXPECT_EQ(a.installedApps, b.installedApps);
   EXPECT_EQ(a.lastUpdateDateTime, b.lastUpdateDateTime);
+  EXPECT_EQ(a.redReason, b.redReason);
+}
+
+TEST(MachineTableTest, ARedMachineAlwaysHasAReason) {
+  const struct {
+    const char* name;
+    std::uint32_t flags;
+    std::optional<double> scanDate;
+    std::string stored;
+    std::string shown;
+  } cases[] = {
+      {"reachable", 0x5, 46000, "", ""},
+      {"a reason of its scan", 0x80005, 46000, "Remote registry not reached (error 53: x)",
+       "Remote registry not reached (error 53: x)"},
+      {"typed in, never scanned", kContentManualEntry, std::nullopt, "",
+       "Not scanned yet: scan it to check that its remote registry answers."},
+      {"from a file without reasons", 0x80005, 46000, "",
+       "Remote registry not reached at its last scan."},
+  };
+  for (const auto& c : cases) {
+    MachineRecord r = Machine("Microsoft Windows Network", "CORP", "PC01", c.flags);
+    r.scanDate = c.scanDate;
+    r.redReason = c.stored;
+    EXPECT_EQ(RedMachineReason(r), c.shown) << c.name;
+  }
 }
 
 TEST(MachineTableTest, FieldsKeepTheirStoredOrder) {
   const auto& fields = MachineDataFields();
-  ASSERT_EQ(fields.size(), 25u);
+  ASSERT_EQ(fields.size(), 26u);
   EXPECT_EQ(fields[kFieldId].name, "ID");
   EXPECT_EQ(fields[kFieldProviderName].name, "ProviderName");
   EXPECT_EQ(fields[kFieldMachineName].name, "MachineName");
   EXPECT_EQ(fields[kFieldDescription].name, "Description");
   EXPECT_EQ(fields[kFieldInstalledApps].name, "InstalledApps");
   EXPECT_EQ(fields[kFieldLastUpdateDateTime].name, "LastUpdateDateTime");
+  EXPECT_EQ(fields[kFieldRedReason].name, "RedReason");  // last: older files simply lack it
+  EXPECT_TRUE(IsHiddenMachineField(kFieldRedReason));
   EXPECT_EQ(kFieldDomainName, kFieldProviderName + 1);
   EXPECT_EQ(kFieldMachineName, kFieldProviderName + 2);
 }

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPixmap>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <iostream>
@@ -43,6 +45,25 @@ bool Save(QWidget& widget, const QDir& folder, const char* name) {
   QApplication::processEvents();
   const QString file = folder.filePath(QString::fromLatin1(name));
   if (!widget.grab().save(file)) {
+    std::cerr << "cannot write " << file.toStdString() << "\n";
+    return false;
+  }
+  std::cout << file.toStdString() << "\n";
+  return true;
+}
+
+/// The window with the small windows over it (a tooltip) drawn where they show.
+bool SaveWithPopups(QWidget& window, const QDir& folder, const char* name) {
+  QApplication::processEvents();
+  QPixmap picture = window.grab();
+  QPainter painter(&picture);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top != &window && top->isVisible() && top->inherits("QTipLabel"))
+      painter.drawPixmap(window.mapFromGlobal(top->pos()), top->grab());
+  }
+  painter.end();
+  const QString file = folder.filePath(QString::fromLatin1(name));
+  if (!picture.save(file)) {
     std::cerr << "cannot write " << file.toStdString() << "\n";
     return false;
   }
@@ -118,8 +139,15 @@ bool TreePictures(lw::app::ui::MainWindow& window, const QDir& folder) {
   ok = Save(window, folder, "tree-details.png") && ok;
   if (red != discovery::kNoNode) {
     pane.view()->Select({red});
-    pane.view()->scrollTo(pane.model()->IndexOf(red), QAbstractItemView::PositionAtCenter);
-    ok = Save(window, folder, "tree-red-machine.png") && ok;
+    const QModelIndex index = pane.model()->IndexOf(red);
+    pane.view()->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    // The red machine's tooltip says why it is red: drawn into the picture where it shows.
+    const QRect row = pane.view()->visualRect(index);
+    QToolTip::showText(pane.view()->viewport()->mapToGlobal(row.center()),
+                       index.data(Qt::ToolTipRole).toString(), pane.view()->viewport());
+    ok = SaveWithPopups(window, folder, "tree-red-machine.png") && ok;
+    QToolTip::hideText();
   }
 
   lw::app::ui::FilterPage& filter = *pane.filterPage();

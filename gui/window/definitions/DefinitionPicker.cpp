@@ -49,11 +49,11 @@ KindTexts TextsOf(DefinitionKind kind) {
 const char* DatabaseEntry(DefinitionKind kind) {
   switch (kind) {
     case DefinitionKind::Normal:
-      return "&Add/Edit ShortCut Information [Normal]";
+      return "Add/Edit ShortCut Information [&Normal]";
     case DefinitionKind::FileCopy:
-      return "&Add/Edit ShortCut Information [File Copy]";
+      return "Add/Edit ShortCut Information [&File Copy]";
     case DefinitionKind::DirectoryCopy:
-      return "&Add/Edit ShortCut Information [Directory Copy]";
+      return "Add/Edit ShortCut Information [&Directory Copy]";
   }
   return "";
 }
@@ -118,7 +118,7 @@ DefinitionPicker::DefinitionPicker(defs::DefinitionStore& store,
   buttons->addStretch();
   execute_ = new QPushButton(QStringLiteral("&Execute"), this);
   execute_->setDefault(true);
-  close_ = new QPushButton(QStringLiteral("&Close"), this);
+  close_ = new QPushButton(QStringLiteral("Cl&ose"), this);  // &C is &Create's
   buttons->addWidget(execute_);
   buttons->addWidget(close_);
   layout->addLayout(buttons);

@@ -3,9 +3,11 @@
 #include <QBoxLayout>
 #include <QMenu>
 #include <QTreeView>
+#include <algorithm>
 #include <mutex>
 
 #include "adminlib/MessageDialogs.h"
+#include "discovery/machines/RedReason.h"
 #include "discovery/tools/ToolLists.h"
 #include "discovery/tree/MachineTree.h"
 #include "gui/window/PageHeader.h"
@@ -15,6 +17,8 @@ namespace lw::app::ui {
 namespace {
 
 constexpr const char* kPingResult = "Ping Result";
+/// Why the machine is red (which check of its last scan failed), or that a refresh reached it.
+constexpr const char* kWhyRed = "Why Red";
 /// Room for every line of a run (four echoes a machine), so the last answers are not cut off.
 constexpr std::uint32_t kPingResultWidth = 1024;
 /// The image the list starts its rows with; a machine that answers a refresh gets the tree's
@@ -75,13 +79,15 @@ DisconnectedMachinesWindow::DisconnectedMachinesWindow(const MachineToolsContext
              {"DomainName", tables::FieldType::String, 60},
              {"MachineName", tables::FieldType::String, 60},
              {"Description", tables::FieldType::String, 80},
+             {kWhyRed, tables::FieldType::String, 255},
              {kPingResult, tables::FieldType::String, kPingResultWidth}},
+            // The image index stays in the list for the program; the user sees the reason.
             {{"MachineName", QStringLiteral("Machine")},
              {"DomainName", QStringLiteral("Domain")},
-             {"ProviderName", QStringLiteral("Provider")},
+             {kWhyRed, QStringLiteral("Why Red")},
              {"Description", QStringLiteral("Description")},
              {kPingResult, QStringLiteral("Ping Result")},
-             {"ImageIndex", QStringLiteral("ImageIndex")}},
+             {"ProviderName", QStringLiteral("Provider")}},
             kPingResult);
   topArea()->addWidget(
       new PageHeader("Disconnected Machines", "Display all disconnected machines.", this));
@@ -141,6 +147,7 @@ void DisconnectedMachinesWindow::Reload() {
     table.FieldByName("DomainName").SetAsString(record.domain);
     table.FieldByName("MachineName").SetAsString(record.machine);
     table.FieldByName("Description").SetAsString(record.description);
+    table.FieldByName(kWhyRed).SetAsString(discovery::RedMachineReason(record));
     table.FieldByName(kPingResult).SetAsString("");
   }
   UpdateActions();
@@ -280,10 +287,24 @@ void DisconnectedMachinesWindow::RefreshEnded() {
   if (!refresh_) return;
   refresh_->Join();
   tables::Table& table = list();
-  for (const std::int32_t id : refresh_->Reached()) {
+  const std::vector<std::int32_t> reached = refresh_->Reached();
+  for (const std::int32_t id : reached) {
     if (const auto row = RowOfId(id)) {
       table.MoveTo(*row);
       table.FieldByName("ImageIndex").SetAsInteger(discovery::kImageMachine);
+      table.FieldByName(kWhyRed).SetAsString("Reached by the refresh: no longer red.");
+    }
+  }
+  // The machines still red say why, as the refresh found it.
+  {
+    const auto guard = context_.machines->Guard();
+    for (std::size_t row = 0; row < table.RecordCount(); ++row) {
+      const auto id = static_cast<std::int32_t>(std::stoi(table.TextAt(row, "ID")));
+      if (std::find(reached.begin(), reached.end(), id) != reached.end()) continue;
+      const std::optional<discovery::MachineRecord> record = context_.machines->Find(id);
+      if (!record || !record->IsRed()) continue;
+      table.MoveTo(row);
+      table.FieldByName(kWhyRed).SetAsString(discovery::RedMachineReason(*record));
     }
   }
   refresh_.reset();

@@ -35,7 +35,7 @@ ScanIpRangeDialog::ScanIpRangeDialog(const MachineToolsContext& context, QWidget
   auto* ignoreRow = new QHBoxLayout;
   ignore_ = new AddressBoxes(ignoreGroup_);
   add_ = new QPushButton(QStringLiteral("&Add"), ignoreGroup_);
-  delete_ = new QPushButton(QStringLiteral("&Delete"), ignoreGroup_);
+  delete_ = new QPushButton(QStringLiteral("De&lete"), ignoreGroup_);  // &D: &Domain
   ignoreRow->addWidget(ignore_, 1);
   ignoreRow->addWidget(add_);
   ignoreRow->addWidget(delete_);

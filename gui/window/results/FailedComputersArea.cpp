@@ -49,7 +49,7 @@ FailedComputersArea::FailedComputersArea(tables::Table& failedComputers, QWidget
       new QLabel(QStringLiteral("Remote computers that failed during deployment process"), this);
   row->addWidget(label_);
   row->addStretch();
-  reApply_ = new QPushButton(QStringLiteral("&Re-Apply"), this);
+  reApply_ = new QPushButton(QStringLiteral("Re-&Apply"), this);  // &R is the Results tab's
   reApply_->setObjectName(QStringLiteral("btnReApply"));
   management_ = new QPushButton(QStringLiteral("Management"), this);
   row->addWidget(reApply_);

@@ -271,14 +271,44 @@ int MachineTreeModel::columnCount(const QModelIndex&) const {
   return 2;
 }
 
+namespace {
+
+/// A long text in lines of about 80 characters, broken at blanks: a tooltip does not wrap.
+QString WrappedLines(const QString& text) {
+  constexpr qsizetype kWidth = 80;
+  QString wrapped;
+  qsizetype lineStart = 0;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (wrapped.size() > lineStart && wrapped.size() - lineStart + 1 + word.size() > kWidth) {
+      wrapped += QLatin1Char('\n');
+      lineStart = wrapped.size();
+    } else if (wrapped.size() > lineStart) {
+      wrapped += QLatin1Char(' ');
+    }
+    wrapped += word;
+  }
+  return wrapped;
+}
+
+}  // namespace
+
 QVariant MachineTreeModel::data(const QModelIndex& index, int role) const {
   const NodeId id = NodeOf(index);
   if (id == kNoNode) return {};
   const discovery::TreeNode& node = tree_.Node(id);
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       return QString::fromStdString(index.column() == 0 ? node.caption : node.value);
+    case Qt::ToolTipRole: {
+      std::string tip = index.column() == 0 ? node.caption : node.value;
+      // A red machine says why it is red, wherever the mouse is on its row.
+      if (node.image == discovery::kImageRedMachine && redReason_) {
+        if (const std::string reason = redReason_(node.recordId); !reason.empty())
+          return QString::fromStdString(node.caption) + QLatin1Char('\n') +
+                 WrappedLines(QStringLiteral("Red: ") + QString::fromStdString(reason));
+      }
+      return QString::fromStdString(tip);
+    }
     case Qt::DecorationRole:
       return index.column() == 0 ? QVariant(IconOf(node.image)) : QVariant();
     case Qt::ForegroundRole:

@@ -3,6 +3,9 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "discovery/tree/MachineTree.h"
@@ -49,6 +52,9 @@ class MachineTreeModel : public QAbstractItemModel, private discovery::TreeObser
 
   /// The payload of this model's drags; a drop accepts only its own tree's.
   QByteArray DragToken() const;
+  /// Why the machine of a record is red, for the tooltip of a red machine's row.
+  using RedReasonSource = std::function<std::string(std::int32_t recordId)>;
+  void SetRedReasonSource(RedReasonSource source) { redReason_ = std::move(source); }
 
  signals:
   void changed();
@@ -73,6 +79,7 @@ class MachineTreeModel : public QAbstractItemModel, private discovery::TreeObser
   void Reset();
 
   discovery::MachineTree& tree_;
+  RedReasonSource redReason_;
   // Each node's row among its siblings, renumbered one list of siblings at a time when found
   // stale.
   mutable std::vector<int> rows_;

@@ -22,11 +22,24 @@ MachineTreeView::MachineTreeView(MachineTreeModel& model, QWidget* parent)
   setDragDropMode(QAbstractItemView::DragOnly);
   setUniformRowHeights(true);
   setAllColumnsShowFocus(true);
-  header()->resizeSection(0, 180);
+  header()->resizeSection(0, kCaptionColumnWidth);
   header()->setSectionsMovable(true);
   header()->setSectionsClickable(true);
   header()->setSortIndicatorShown(true);
   header()->setSortIndicator(0, Qt::AscendingOrder);
+  // The Caption column follows the rows that can be seen, once a turn however many came.
+  fitCaptions_.setSingleShot(true);
+  fitCaptions_.setInterval(0);
+  connect(&fitCaptions_, &QTimer::timeout, this, &MachineTreeView::FitCaptionColumn);
+  const auto fitLater = [this] {
+    if (!fitCaptions_.isActive()) fitCaptions_.start();
+  };
+  connect(&model_, &QAbstractItemModel::modelReset, this, fitLater);
+  connect(&model_, &QAbstractItemModel::rowsInserted, this, fitLater);
+  connect(&model_, &QAbstractItemModel::layoutChanged, this, fitLater);
+  connect(&model_, &QAbstractItemModel::dataChanged, this, fitLater);
+  connect(this, &QTreeView::expanded, this, fitLater);
+  connect(this, &QTreeView::collapsed, this, fitLater);
   connect(&model_, &QAbstractItemModel::modelReset, this, &MachineTreeView::RestoreState);
   connect(&model_, &QAbstractItemModel::rowsInserted, this, &MachineTreeView::RowsArrived);
   connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, &MachineTreeView::RowsLeaving);
@@ -67,6 +80,32 @@ MachineTreeView::MachineTreeView(MachineTreeModel& model, QWidget* parent)
     header()->setSortIndicator(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     unsetCursor();
   });
+}
+
+int MachineTreeView::CaptionWidthNeeded() const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  int widest = 0;
+  // Only rows whose every ancestor is open can be seen.
+  std::vector<std::pair<QModelIndex, int>> pending = {{QModelIndex(), -1}};
+  while (!pending.empty()) {
+    const auto [parent, depth] = pending.back();
+    pending.pop_back();
+    for (int row = 0, rows = model_.rowCount(parent); row < rows; ++row) {
+      const QModelIndex index = model_.index(row, 0, parent);
+      const int indent = indentation() * (depth + 1 + (rootIsDecorated() ? 1 : 0));
+      widest =
+          std::max(widest, indent + itemDelegateForIndex(index)->sizeHint(option, index).width());
+      if (isExpanded(index)) pending.emplace_back(index, depth + 1);
+    }
+  }
+  return widest;
+}
+
+void MachineTreeView::FitCaptionColumn() {
+  fitCaptions_.stop();
+  const int width = std::max(kCaptionColumnWidth, CaptionWidthNeeded());
+  if (header()->sectionSize(0) != width) header()->resizeSection(0, width);
 }
 
 std::vector<NodeId> MachineTreeView::Selection() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QTreeView>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,12 @@ class MachineTreeView : public QTreeView {
   MachineTreeView(MachineTreeModel& model, QWidget* parent = nullptr);
 
   MachineTreeModel& machineModel() const { return model_; }
+  /// The Caption column's width when its captions are short.
+  static constexpr int kCaptionColumnWidth = 180;
+  /// The width the Caption column needs for the longest caption of the rows that can be seen.
+  int CaptionWidthNeeded() const;
+  /// Widens (or narrows, down to kCaptionColumnWidth) the Caption column to that width.
+  void FitCaptionColumn();
   /// The selected nodes in the order they were selected.
   std::vector<discovery::NodeId> Selection() const;
   /// Expand All and Collapse All; kept across changes of the tree like single nodes.
@@ -77,6 +84,7 @@ class MachineTreeView : public QTreeView {
   MachineTreeModel& model_;
   std::vector<discovery::NodeId> order_;
   bool restoring_ = false;
+  QTimer fitCaptions_;
 };
 
 }  // namespace lw::app::ui

@@ -18,7 +18,7 @@ constexpr CommandText kCommands[] = {
     {TreeCommand::RefreshAll, "aiActionRefreshAll", "&Scan Whole Network"},
     {TreeCommand::RefreshViaDomain, "aiActionRefreshviaDomain", "Scan Network via &Domain Name"},
     {TreeCommand::RefreshViaIpRange, "aiActionRefreshviaIPRange", "Scan Network via &IP Range"},
-    {TreeCommand::AddViaIpRange, "aiActionAddMachinesviaIPRange", "Add Machine(s) via &IP Range"},
+    {TreeCommand::AddViaIpRange, "aiActionAddMachinesviaIPRange", "Add Machine(s) via IP &Range"},
     {TreeCommand::RefreshSelected, "aiActionRefreshSelected", "Scan Selected"},
     {TreeCommand::UpdateAllSelected, "aiActionUpdateAllSelected", "&All Selected"},
     {TreeCommand::UpdateAged, "aiActionUpdateExistingScanDate30", "&Scan Age > 30 days"},
@@ -31,13 +31,13 @@ constexpr CommandText kCommands[] = {
     {TreeCommand::Delete, "aiActionDelete", "Delete"},
     {TreeCommand::IgnoreDeadMachines, "aiIgnoreDeadMachine", "&Ignore Dead Machines"},
     {TreeCommand::AddDescription, "aiAdddescription", "Add &Description"},
-    {TreeCommand::EditData, "aiEditData", "&Edit Data"},
+    {TreeCommand::EditData, "aiEditData", "Edit D&ata"},
     {TreeCommand::Clear, "aiClear", "&Clear"},
     {TreeCommand::ExpandAll, "aiExpandAll", "Expand All"},
     {TreeCommand::CollapseAll, "aiCollapse", "Collapse All"},
     {TreeCommand::Print, "aiPrintMachineList", "&Print..."},
     {TreeCommand::Preview, "aiPrintPreviewMachineList", "Pre&view..."},
-    {TreeCommand::CurrentLoggedOnUser, "aiToolsCurrentloggedonUser", "Current logged on &User"},
+    {TreeCommand::CurrentLoggedOnUser, "aiToolsCurrentloggedonUser", "Current &logged on User"},
     {TreeCommand::NamesToTextAll, "aiToolsAllMachinesToText", "&All Selected"},
     {TreeCommand::NamesToTextConnected, "aiToolsConnectedMachinesToText", "&Connected Selected"},
     {TreeCommand::DisplayRedMachines, "aiToolsDisplayRedMachines", "Displa&y Red Machines"},
@@ -62,7 +62,9 @@ TreeActions::TreeActions(QWidget* owner) : QObject(owner) {
   action(TreeCommand::Rename)->setShortcut(QKeySequence(Qt::Key_F2));
   action(TreeCommand::Rename)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
-  scan_ = new QMenu(QStringLiteral("&Scan Network"), owner);
+  // Access keys: each is unique in its menu, and the drop-downs' among the window's own (the
+  // menu bar holds &File and &Settings).
+  scan_ = new QMenu(QStringLiteral("S&can Network"), owner);
   for (TreeCommand command : {TreeCommand::RefreshAll, TreeCommand::RefreshSelected})
     scan_->addAction(action(command));
   scan_->addSeparator();
@@ -72,7 +74,7 @@ TreeActions::TreeActions(QWidget* owner) : QObject(owner) {
   for (TreeCommand command : {TreeCommand::AddMachines, TreeCommand::AddViaIpRange})
     scan_->addAction(action(command));
 
-  fetch_ = new QMenu(QStringLiteral("&Fetch"), owner);
+  fetch_ = new QMenu(QStringLiteral("Fe&tch"), owner);
   for (TreeCommand command :
        {TreeCommand::FetchNew, TreeCommand::FetchAged, TreeCommand::FetchCustom})
     fetch_->addAction(action(command));

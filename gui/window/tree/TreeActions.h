@@ -13,7 +13,7 @@ class QToolBar;
 namespace lw::app::ui {
 
 /// The machine tree's commands as actions, one per command, with the menus that show them: the
-/// "&Scan Network", "&Fetch" and "&Update" drop-downs, the tool buttons and the tree's pop-up
+/// "S&can Network", "Fe&tch" and "&Update" drop-downs, the tool buttons and the tree's pop-up
 /// menu. A command is offered when someone handles it and the availability rules allow it.
 class TreeActions : public QObject {
   Q_OBJECT

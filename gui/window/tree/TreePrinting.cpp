@@ -20,7 +20,7 @@ GridText TreeAsGrid(const discovery::MachineTree& tree) {
 }
 
 void PrintTree(TreePane& pane, bool preview) {
-  pane.view()->ExpandAll();
+  // The printed tree is the whole tree, expanded; the window's tree keeps what the user opened.
   widgets::PrintGridsWithDialog(&pane, {{std::string(), TreeAsGrid(pane.tree())}},
                                 QStringLiteral("Network computers"), preview);
 }

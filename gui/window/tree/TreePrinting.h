@@ -11,7 +11,8 @@ class TreePane;
 /// and its value.
 GridText TreeAsGrid(const discovery::MachineTree& tree);
 
-/// "&Print..." and "Pre&view...": expands every node, then prints the tree or shows its preview.
+/// "&Print..." and "Pre&view...": prints every node of the tree, or shows its preview, without
+/// opening or closing any node of the window's tree.
 void PrintTree(TreePane& pane, bool preview);
 
 }  // namespace lw::app::ui

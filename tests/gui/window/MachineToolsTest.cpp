@@ -93,6 +93,15 @@ class MachineToolsTest : public QObject {
     f.commands.DisplayRedMachines();
     DisconnectedMachinesWindow* window = f.commands.disconnectedWindow();
     QVERIFY(window);
+    // Each machine says why it is red; the list's own columns are not shown.
+    QStringList headers;
+    for (int column = 0; column < window->grid()->model()->columnCount(); ++column)
+      headers << window->grid()->model()->headerData(column, Qt::Horizontal).toString();
+    QVERIFY2(headers.contains(QStringLiteral("Why Red")), qPrintable(headers.join(',')));
+    QVERIFY2(!headers.contains(QStringLiteral("ImageIndex")), qPrintable(headers.join(',')));
+    QCOMPARE(Column(window->list(), "Why Red"),
+             (std::vector<std::string>(
+                 2, "Not scanned yet: scan it to check that its remote registry answers.")));
     // With manual connection, cancelling the credentials prompt starts nothing.
     window->manualConnection()->setChecked(true);
     window->SetCredentialsPrompt([] { return std::nullopt; });
@@ -103,6 +112,11 @@ class MachineToolsTest : public QObject {
     window->refreshAllAction()->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!window->refreshing(), 20000);
     QCOMPARE(Column(window->list(), "ImageIndex"), (std::vector<std::string>{"32", "1"}));
+    // The one still red says which check failed this time; the other that it answered.
+    const std::vector<std::string> why = Column(window->list(), "Why Red");
+    QVERIFY2(why[0].starts_with("Remote registry not reached (error "), why[0].c_str());
+    QCOMPARE(why[1], std::string("Reached by the refresh: no longer red."));
+    QCOMPARE(f.Find("OFFLINE01")->redReason, why[0]);
     QVERIFY(!f.Find("XP01")->IsRed());
     QVERIFY(f.Find("OFFLINE01")->IsRed());
     QCOMPARE(f.tree.Node(f.tree.MachineNode(xp01)).image, discovery::kImageMachine);
@@ -127,6 +141,12 @@ class MachineToolsTest : public QObject {
     QCOMPARE(dialog->boxes()->providerText(), std::string("Microsoft Windows Network"));
     QCOMPARE(dialog->boxes()->domainText(), std::string("CORP"));
     QVERIFY(!dialog->okButton()->isEnabled());
+    // Blank lines name no machine: OK stays off.
+    QTest::keyClick(dialog->names(), Qt::Key_Return);
+    QTest::keyClicks(dialog->names(), "  ");
+    QTest::keyClick(dialog->names(), Qt::Key_Return);
+    QVERIFY(!dialog->okButton()->isEnabled());
+    dialog->names()->clear();
     QTest::keyClicks(dialog->names(), "xp01");
     QCOMPARE(dialog->names()->toPlainText(), QStringLiteral("XP01"));
     QVERIFY(dialog->okButton()->isEnabled());

@@ -1,7 +1,10 @@
+#include <QEnterEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "gui/window/HelpWindows.h"
 #include "gui/window/QueuePage.h"
@@ -77,6 +80,72 @@ class MainWindowTest : public QObject {
     // Closing never writes over the file it could not read: the tree is empty.
     QVERIFY(window.close());
     QCOMPARE(lw::test::ReadText(fixture.machineFile()), std::string("not a machine file"));
+  }
+
+  void anUnreadableMachinesNmlIsKeptAndTheTreeSavedBesideIt() {
+    WindowFixture fixture;
+    lw::test::WriteText(fixture.machineFile(), "not a machine file");
+    // A name taken before: it is not written over either.
+    lw::test::WriteText(fixture.programFolder() / "Machines.new.nml", "older tree");
+    MainWindow& window = fixture.Open();
+    QVERIFY(fixture.seams->LastMessage().find("is kept as it is") != std::string::npos);
+    // The session builds a tree of its own.
+    discovery::MachineRecord added;
+    added.domain = "CORP";
+    added.machine = "XP02";
+    window.machines().Append(added);
+    fixture.seams->Clear();
+    QVERIFY(window.close());
+    QCOMPARE(lw::test::ReadText(fixture.machineFile()), std::string("not a machine file"));
+    QCOMPARE(lw::test::ReadText(fixture.programFolder() / "Machines.new.nml"),
+             std::string("older tree"));
+    const std::filesystem::path beside = fixture.programFolder() / "Machines.new2.nml";
+    discovery::MachineTable saved;
+    saved.Load(beside, false);
+    QCOMPARE(saved.Count(), std::size_t{1});
+    QCOMPARE(fixture.seams->requests.size(), std::size_t{1});
+    QCOMPARE(fixture.seams->requests.back().type, adminlib::DialogType::Information);
+    QVERIFY2(fixture.seams->LastMessage().find(beside.string()) != std::string::npos,
+             fixture.seams->LastMessage().c_str());
+  }
+
+  void theMessagePaneShowsTheLongHintOfWhatTheMouseIsOver() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.Open();
+    widgets::MessagePane* pane = window.bottomStatus()->message();
+    pane->setText(QStringLiteral("Ready"));
+    // Every command of the main menus and of the machine tree has its hint.
+    std::vector<QMenu*> menus = {window.treePane()->actions().popupMenu(),
+                                 window.treePane()->actions().scanMenu()};
+    for (QAction* title : window.menuBar()->actions())
+      if (title->menu()) menus.push_back(title->menu());
+    while (!menus.empty()) {
+      QMenu* menu = menus.back();
+      menus.pop_back();
+      for (QAction* item : menu->actions()) {
+        if (item->menu()) menus.push_back(item->menu());
+        if (item->isSeparator() || item->menu()) continue;
+        QVERIFY2(!item->statusTip().isEmpty(), qPrintable(item->text()));
+      }
+    }
+    // A button: the hint shows while the mouse is over it; the pane's text comes back after.
+    auto* scan = window.treePane()->findChild<QToolButton*>(QStringLiteral("ScanNetworkButton"));
+    QVERIFY(scan);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(scan, &enter);
+    QVERIFY(!scan->statusTip().isEmpty());
+    QCOMPARE(pane->shownText(), scan->statusTip());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(scan, &leave);
+    QCOMPARE(pane->shownText(), QStringLiteral("Ready"));
+    // A menu item of the menu bar as the mouse moves onto it.
+    QMenu* file = window.menus().file;
+    window.menuBar()->setActiveAction(file->menuAction());
+    QVERIFY(QTest::qWaitForWindowExposed(file));
+    QTest::mouseMove(file, file->actionGeometry(window.menus().exit).center());
+    QTRY_COMPARE(pane->shownText(), QStringLiteral("Close Linkwright"));
+    file->hide();
+    QCOMPARE(pane->text(), QStringLiteral("Ready"));
   }
 
   void closeIsRefusedWhileARunIsActive() {

@@ -142,7 +142,10 @@ class QueuePageTest : public QObject {
     } cases[] = {
         {"", "10.0.0.1", "Not a valid Range!"},
         {"10.0.0.0", "10.1.0.0", "The range 10.0.0.0 to 10.1.0.0 holds more than 65536 addresses."},
-        {"10.0.0.300", "10.0.1.1", "\"10.0.0.300\" is not an IPv4 address."}};
+        {"10.0.0.300", "10.0.1.1", "\"10.0.0.300\" is not an IPv4 address."},
+        // Reversed: refused and said, rather than emptying the queue for nothing.
+        {"10.0.0.9", "10.0.0.1",
+         "The range 10.0.0.9 to 10.0.0.1 is reversed: the first address comes after the last."}};
     for (const auto& c : cases) {
       dialog->ipFrom()->setText(QString::fromLatin1(c.from));
       dialog->ipTo()->setText(QString::fromLatin1(c.to));

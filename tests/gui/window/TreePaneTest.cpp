@@ -1,3 +1,4 @@
+#include <QHeaderView>
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "gui/window/machines/MachineToolCommands.h"
 #include "gui/window/tree/FilterPage.h"
 #include "gui/window/tree/OptionsPage.h"
+#include "platform/lab/Lab.h"
 #include "tables/DateTime.h"
 #include "tests/gui/window/WindowFixture.h"
 
@@ -156,8 +158,106 @@ class TreePaneTest : public QObject {
         reachable.push_back("CORP\\" + pane->tree().Node(machine).caption);
     QVERIFY(reachable.size() >= 3);
     QCOMPARE(QueuedMachines(window.queue()), reachable);
+    const std::size_t red = pane->tree().Children(corp).size() - reachable.size();
+    QVERIFY(red >= 1);
+    // The drop says what it left out.
+    const QString message = window.bottomStatus()->message()->text();
+    QVERIFY2(message.startsWith(QStringLiteral("%1 machines added to the queue; skipped: %2 red")
+                                    .arg(reachable.size())
+                                    .arg(red)),
+             qPrintable(message));
     QVERIFY(DropTreeSelection(window));
     QCOMPARE(QueuedMachines(window.queue()), reachable);
+    QCOMPARE(window.bottomStatus()->message()->text(),
+             QStringLiteral("No machine added to the queue; skipped: %1 red (not reachable at the "
+                            "last scan), %2 already queued.")
+                 .arg(red)
+                 .arg(reachable.size()));
+  }
+
+  void aFirstStartShowsRedMachinesAndWhyTheyAreRed() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.Open();
+    TreePane* pane = window.treePane();
+    // Nothing stored yet: the scan checks whether each machine can be administered.
+    QCOMPARE(pane->detailOptions().Mask(), discovery::kDefaultDetailMask);
+    QVERIFY(Run(pane->actions().action(TreeCommand::RefreshAll)));
+    QVERIFY(LoaderEnded(window));
+    const std::pair<const char*, const char*> cases[] = {
+        {"LOCKED01", "You are not an administrator there"},
+        {"OFFLINE01", "The machine is off or out of reach"},
+        {"XP02", "its Remote Registry service is stopped"},
+    };
+    for (const auto& [machine, expected] : cases) {
+      const discovery::NodeId node = FindNode(*pane, machine, discovery::kImageRedMachine);
+      QVERIFY2(node != discovery::kNoNode, machine);
+      // The whole row tells it.
+      for (const int column : {0, 1}) {
+        const QString tip = pane->model()->IndexOf(node, column).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(QString::fromLatin1(machine) + QStringLiteral("\nRed: ")),
+                 qPrintable(tip));
+        // In lines short enough for a tooltip.
+        for (const QString& line : tip.split(QLatin1Char('\n')))
+          QVERIFY2(line.size() <= 80, qPrintable(line));
+        const QString words = tip.simplified();
+        QVERIFY2(words.contains(QStringLiteral("Red: Remote registry not reached (error ")),
+                 qPrintable(tip));
+        QVERIFY2(words.contains(QString::fromLatin1(expected)), qPrintable(tip));
+      }
+    }
+    const discovery::NodeId xp01 = FindNode(*pane, "XP01", discovery::kImageMachine);
+    QCOMPARE(pane->model()->IndexOf(xp01).data(Qt::ToolTipRole).toString(), QStringLiteral("XP01"));
+  }
+
+  void aCancelledScanSaysItWasCancelled() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.Open();
+    TreePane* pane = window.treePane();
+    // The lab answers at its machines' pace, so the stop comes before the scan's end.
+    window.context().platform->lab->SetTimeScale(1.0);
+    QVERIFY(Run(pane->actions().action(TreeCommand::RefreshAll)));
+    pane->treeCancel()->terminateNormal()->trigger();
+    QVERIFY(LoaderEnded(window));
+    window.context().platform->lab->SetTimeScale(0.0);
+    const QString message = window.bottomStatus()->message()->text();
+    QVERIFY2(message.startsWith(QStringLiteral("Cancelled: scan of the whole network, ")),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(" written.")), qPrintable(message));
+    // A scan that runs to its end says nothing of the kind.
+    QVERIFY(Run(pane->actions().action(TreeCommand::RefreshAll)));
+    QVERIFY(LoaderEnded(window));
+    QCOMPARE(window.bottomStatus()->message()->text(), QString());
+  }
+
+  void theCaptionColumnFitsItsLongestCaption() {
+    WindowFixture fixture;
+    MainWindow& window = OpenScanned(fixture);
+    TreePane* pane = window.treePane();
+    const std::string domain = "A-DOMAIN-NAME-LONG-ENOUGH-TO-NEED-MORE-ROOM-THAN-180";
+    discovery::MachineRecord record;
+    record.provider = "Microsoft Windows Network";
+    record.domain = domain;
+    record.machine = "XP09";
+    {
+      const auto guard = window.machines().Guard();
+      window.machines().Append(record);
+    }
+    pane->Rebuild();
+    pane->view()->CollapseAll();
+    pane->view()->expand(pane->model()->IndexOf(pane->tree().Roots().front()));
+    const QModelIndex index =
+        pane->model()->IndexOf(FindNode(*pane, domain, discovery::kImageDomain));
+    const int textWidth =
+        pane->view()->fontMetrics().horizontalAdvance(QString::fromStdString(domain));
+    QTRY_VERIFY2(pane->view()->visualRect(index).width() > textWidth,
+                 qPrintable(QStringLiteral("%1 <= %2")
+                                .arg(pane->view()->visualRect(index).width())
+                                .arg(textWidth)));
+    // Closed again, the long caption is out of sight: the column narrows again.
+    const int wide = pane->view()->header()->sectionSize(0);
+    pane->view()->CollapseAll();
+    QTRY_VERIFY(pane->view()->header()->sectionSize(0) < wide);
+    QVERIFY(pane->view()->header()->sectionSize(0) >= MachineTreeView::kCaptionColumnWidth);
   }
 
   void commandsFollowTheSelectionTabAndLoader() {
@@ -311,22 +411,38 @@ class TreePaneTest : public QObject {
 
   void printAndPreviewShowTheExpandedTree() {
     WindowFixture fixture;
+    // Before a scan there is nothing to print, from the tree or from the File menu.
+    {
+      MainWindow& empty = fixture.Open();
+      QVERIFY(!empty.menus().printMachineList->isEnabled());
+      QVERIFY(!empty.menus().printPreviewMachineList->isEnabled());
+      fixture.window.reset();
+    }
     MainWindow& window = OpenScanned(fixture);
     TreePane* pane = window.treePane();
+    // Only the provider is open: printing shows every node, and leaves the window's tree so.
+    pane->view()->CollapseAll();
+    const discovery::NodeId provider = pane->tree().Roots().front();
+    pane->view()->expand(pane->model()->IndexOf(provider));
     std::vector<std::pair<widgets::PrintSections, bool>> asked;
     widgets::SetPrintDialogsSeam([&](const widgets::PrintSections& sections, const QString&,
                                      bool preview) { asked.emplace_back(sections, preview); });
     QVERIFY(Run(pane->actions().action(TreeCommand::Print)));
     QVERIFY(Run(pane->actions().action(TreeCommand::Preview)));
+    // The File menu's items do the same.
+    QVERIFY(Run(window.menus().printMachineList));
+    QVERIFY(Run(window.menus().printPreviewMachineList));
     widgets::SetPrintDialogsSeam({});
-    QCOMPARE(asked.size(), std::size_t{2});
-    QVERIFY(!asked[0].second);
-    QVERIFY(asked[1].second);
+    QCOMPARE(asked.size(), std::size_t{4});
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+      QCOMPARE(asked[i].second, i % 2 == 1);
+      QCOMPARE(asked[i].first.front().second.rows.size(), pane->tree().NodeCount());
+    }
     const app::GridText& grid = asked[0].first.front().second;
-    QCOMPARE(grid.rows.size(), pane->tree().NodeCount());
     QCOMPARE(grid.rows.front().front(), std::string("Microsoft Windows Network"));
     const discovery::NodeId corp = FindNode(*pane, "CORP", discovery::kImageDomain);
-    QVERIFY(pane->view()->isExpanded(pane->model()->IndexOf(corp)));
+    QVERIFY(pane->view()->isExpanded(pane->model()->IndexOf(provider)));
+    QVERIFY(!pane->view()->isExpanded(pane->model()->IndexOf(corp)));
     // Printed to a PDF file.
     const std::filesystem::path pdf = fixture.temp.path() / "tree.pdf";
     QPrinter printer;
