@@ -46,7 +46,8 @@ ProgramContext StartProgram(const StartOptions& options,
   }
   if (lab.empty()) lab = labgen::EnsureDemoLab().string();
   context.labFolder = lab;
-  context.platform = platform::CreatePlatform({lab, options.configFolder, commandLine});
+  context.platform =
+      platform::CreatePlatform({lab, options.configFolder, commandLine, std::nullopt});
   context.programFolder = ResolveProgramFolder(options.programFolder, commandLine);
   context.queueFile = options.queueFile;
   return context;
