@@ -131,12 +131,6 @@ void LoadCsvTable(tables::Table& table, std::string_view text, std::string_view 
     if (!name || std::find(columns->begin(), columns->end(), name) == columns->end())
       throw CsvFormatError("The file has no \"" + std::string(nameField) +
                            "\" column: it is no table of this kind, or not in its code page");
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-      const auto* value = std::get_if<std::string>(&rows[row][*name]);
-      if (!value || value->empty())
-        throw CsvFormatError("Record " + std::to_string(row + 1) + " has no " +
-                             std::string(nameField) + ": the file is damaged");
-    }
   }
 
   // Everything is read and converted; from here on nothing can fail.

@@ -34,7 +34,7 @@ std::string_view FileName(DefinitionKind kind) {
 }
 
 // Far beyond what the definitions of any network fill; a larger file is refused unread.
-constexpr std::size_t kMaxDefinitionFileBytes = 64 * platform::kMiB;
+constexpr std::size_t kMaxDefinitionFileBytes = 16 * platform::kMiB;
 
 StoreResult Failure(std::filesystem::path file, std::string error) {
   return StoreResult{false, std::move(file), std::move(error)};

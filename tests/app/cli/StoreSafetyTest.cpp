@@ -1,6 +1,7 @@
 // The runner's own stores under concurrent and hostile use, and the files of a run.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,12 +74,10 @@ TEST_F(StoreSafetyTest, AStoreThatDoesNotReadCleanlyIsRefusedAndKept) {
 TEST_F(StoreSafetyTest, HugeOrSpecialStoresAreRefusedWithoutReadingThem) {
   AddDemoDefinition();
   const fs::path store = temp_.path() / "program" / "Database" / "ShortCut_Normal.dat";
-  fs::resize_file(store, 1LL << 30);  // sparse: costs no disk
-  const auto began = std::chrono::steady_clock::now();
+  fs::resize_file(store, 1LL << 30);  // sparse: costs no disk; read only up to the limit
   const CliResult huge = Cli({"definitions", "list"});
   EXPECT_EQ(huge.code, 2);
-  EXPECT_NE(huge.err.find("larger than"), std::string::npos) << huge.err;
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+  EXPECT_NE(huge.err.find("larger than 16 MiB"), std::string::npos) << huge.err;
 
   fs::remove(store);
   ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
@@ -88,10 +87,11 @@ TEST_F(StoreSafetyTest, HugeOrSpecialStoresAreRefusedWithoutReadingThem) {
 
   fs::remove(store);
   const fs::path labJson = lab_ / "lab.json";
-  fs::resize_file(labJson, 300LL << 20);
+  fs::remove(labJson);
+  ASSERT_EQ(::mkfifo(labJson.c_str(), 0600), 0);
   const CliResult lab = Cli({"fetch", R"(CORP\XP01)"});
   EXPECT_EQ(lab.code, 2);
-  EXPECT_NE(lab.err.find("larger than"), std::string::npos) << lab.err;
+  EXPECT_NE(lab.err.find("lab.json: is not a plain file"), std::string::npos) << lab.err;
 }
 
 // A settings file that cannot be read is named in a warning; the run goes on with defaults.

@@ -104,13 +104,16 @@ TEST_F(ShellLinkVktTest, TheLookForAnEqualLinkAlsoTellsWhetherItsFolderIsThere) 
   };
   // The common desktop and its parent are missing in the fixture: the failed open showed the
   // first, and creating its parent succeeds, so no folder is looked at.
-  EXPECT_EQ(
-      create("First"),
-      (Calls{
-          {"CreateFile", 2}, {"CreateDirectory", 2}, {"WriteFile", 1}, {"CloseHandle (file)", 1}}));
+  // The link is written under a temporary name and moved into place (the move names both).
+  EXPECT_EQ(create("First"), (Calls{{"CreateFile", 2},
+                                    {"CreateDirectory", 2},
+                                    {"WriteFile", 1},
+                                    {"CloseHandle (file)", 1},
+                                    {"MoveFile", 2}}));
   // Now it is there: the open that found no such link showed it, so it is not looked at again.
-  EXPECT_EQ(create("Second"),
-            (Calls{{"CreateFile", 2}, {"WriteFile", 1}, {"CloseHandle (file)", 1}}));
+  EXPECT_EQ(
+      create("Second"),
+      (Calls{{"CreateFile", 2}, {"WriteFile", 1}, {"CloseHandle (file)", 1}, {"MoveFile", 2}}));
   ExpectValidLink(OnDesktop("First.lnk"));
   ExpectValidLink(OnDesktop("Second.lnk"));
 }

@@ -1,11 +1,15 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/lab/LabFixture.h"
@@ -115,6 +119,29 @@ TEST_F(LabFileSafetyTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     EXPECT_EQ(written, c.error);
     EXPECT_EQ(test::ReadText(RealDesktop() / "Notepad.lnk"), "the old link");
     EXPECT_EQ(DesktopNames(), std::vector<std::string>{"Notepad.lnk"});
+  }
+}
+
+// A runner killed at any moment of a write leaves the old link or the new one, whole: the link
+// itself is only ever replaced by a rename.
+TEST_F(LabFileSafetyTest, AWriterKilledAtAnyMomentLeavesAWholeLink) {
+  fs::create_directories(RealDesktop());
+  const std::vector<std::uint8_t> first(200000, 'a');
+  const std::vector<std::uint8_t> second(150000, 'b');
+  test::WriteBytes(RealDesktop() / "Notepad.lnk", first);
+  const std::string link = std::string(kDesktop) + "\\Notepad.lnk";
+  for (int round = 0; round < 20; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i)
+        files->WriteWholeFile(link, i % 2 ? first : second);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + 900 * round));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::vector<std::uint8_t> now = test::ReadBytes(RealDesktop() / "Notepad.lnk");
+    EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size();
   }
 }
 
