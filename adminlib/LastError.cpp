@@ -12,8 +12,12 @@ namespace {
 std::mutex recordMutex;
 std::uint32_t recordCode = 0;
 std::string recordText;
+// This thread's own latest failure: the shared record may hold another worker's by the time
+// this one reports.
+thread_local std::string threadText;
 
 void Store(std::uint32_t code, std::string_view text) {
+  threadText.assign(text.substr(0, kMaxLastErrorText));
   std::lock_guard lock(recordMutex);
   recordCode = code;
   recordText.assign(text.substr(0, kMaxLastErrorText));
@@ -59,6 +63,14 @@ void SetLastErrorFmt(std::string_view format, std::initializer_list<FormatArg> a
 std::string GetLastErrorText() {
   std::lock_guard lock(recordMutex);
   return recordText;
+}
+
+std::string GetThreadLastErrorText() {
+  return threadText;
+}
+
+void ClearThreadLastErrorText() {
+  threadText.clear();
 }
 
 std::uint32_t GetLastErrorCode() {

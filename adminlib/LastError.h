@@ -29,6 +29,10 @@ void SetLastErrorFmt(std::string_view format, std::initializer_list<FormatArg> a
 
 std::string GetLastErrorText();
 std::uint32_t GetLastErrorCode();
+/// The text of the latest failure this thread recorded ("" when none since the last clear), for
+/// a report that must name its own failure, not another thread's.
+std::string GetThreadLastErrorText();
+void ClearThreadLastErrorText();
 
 /// Records the thread's last Windows error when there is one, then throws
 /// EErrorMessageException with the record's text and the two context texts.

@@ -47,6 +47,9 @@ class MachineContext {
   std::optional<LastUser> lastUser;
   /// Whether that user is logged on now; forgotten when a hive is mounted or unmounted.
   std::optional<bool> loggedOn;
+  /// Whether that user's hive is mounted under HKEY_USERS\<SID> without a logon; forgotten
+  /// likewise.
+  std::optional<bool> lastUserHiveMounted;
 
   /// Whether the machine is the computer the program runs on (no connection to keep).
   bool IsLocal() const { return local_; }

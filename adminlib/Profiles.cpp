@@ -227,6 +227,24 @@ bool GetLoggedOnUserSidOrEmpty(MachineContext& machine, std::string& sid) {
   return false;
 }
 
+bool GetProfileUserSid(MachineContext& machine, std::string& sid) {
+  std::string user, domain;
+  if (GetLoggedOnUser(machine, user, domain, sid)) return true;
+  if (sid.empty()) return false;
+  // Nobody is logged on: the last user's hive, when mounted, is where their folders are read,
+  // exactly as a logged-on user's would be.
+  if (!machine.lastUserHiveMounted) {
+    const bool mounted = UsersKeyExists(machine.Platform(), machine.Machine(), sid);
+    if (!machine.IsLocal() && !machine.Connected(platform::kHKeyUsers)) {
+      if (!mounted) sid.clear();
+      return mounted;
+    }
+    machine.lastUserHiveMounted = mounted;
+  }
+  if (!*machine.lastUserHiveMounted) sid.clear();
+  return *machine.lastUserHiveMounted;
+}
+
 bool VktGetProfileImagePath(platform::Platform& p, std::string_view machine, std::string_view sid,
                             std::string& path) {
   path.clear();
@@ -309,11 +327,13 @@ bool UnloadUserHive(platform::Platform& p, std::string_view machine, std::string
 bool LoadUserHive(MachineContext& machine, std::string_view hiveFile, std::string_view keyName) {
   // On NT 4 a mounted hive reads as a logon: the answer is asked again.
   machine.loggedOn.reset();
+  machine.lastUserHiveMounted.reset();
   return LoadUserHive(machine.Platform(), machine.Machine(), hiveFile, keyName);
 }
 
 bool UnloadUserHive(MachineContext& machine, std::string_view keyName) {
   machine.loggedOn.reset();
+  machine.lastUserHiveMounted.reset();
   return UnloadUserHive(machine.Platform(), machine.Machine(), keyName);
 }
 
@@ -347,7 +367,7 @@ int ReadShellFolderValue(MachineContext& machine, HKey root, std::string_view ke
   path.clear();
   if (root == kProfileFunctionRoot) {
     std::string sid;
-    if (!GetLoggedOnUserSidOrEmpty(machine, sid)) return kShellFolderNobodyLoggedOn;
+    if (!GetProfileUserSid(machine, sid)) return kShellFolderNobodyLoggedOn;
     const ProfileExportFunction function = FindProgramExport(valueName);
     if (!function || !function(p, machine.Machine(), sid, path)) {
       path.clear();
@@ -361,7 +381,7 @@ int ReadShellFolderValue(MachineContext& machine, HKey root, std::string_view ke
   std::string key(keyPath);
   if (root == platform::kHKeyUsers) {
     std::string sid;
-    if (!GetLoggedOnUserSidOrEmpty(machine, sid)) return kShellFolderNobodyLoggedOn;
+    if (!GetProfileUserSid(machine, sid)) return kShellFolderNobodyLoggedOn;
     key = sid + "\\" + key;
   }
   if (!registry.OpenKeyReadOnly(key)) return kShellFolderFailed;

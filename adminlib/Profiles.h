@@ -77,7 +77,7 @@ inline constexpr int kShellFolderFailed = 3;
 
 /// A folder of the machine as stored in its registry (`root`\`keyPath`, value `valueName`, then
 /// `suffix` appended), or given by a profile function for kProfileFunctionRoot. HKEY_USERS keys
-/// are read below the logged-on user's SID.
+/// and profile functions use the SID of GetProfileUserSid.
 int ReadShellFolderValue(platform::Platform& p, std::string_view machine, platform::HKey root,
                          std::string_view keyPath, std::string& path, std::string_view suffix,
                          std::string_view valueName);
@@ -92,6 +92,10 @@ bool GetLoggedOnUser(MachineContext& machine, std::string& user, std::string& do
 bool IsLastUserLoggedOn(MachineContext& machine);
 bool GetLoggedOnUserSid(MachineContext& machine, std::string& sid);
 bool GetLoggedOnUserSidOrEmpty(MachineContext& machine, std::string& sid);
+/// The SID whose per-user folders the machine's lookups read: the logged-on user's, else the last
+/// user's while their hive is mounted under HKEY_USERS\<SID> (as a worker mounts it when nobody
+/// is logged on). False and "" when there is neither.
+bool GetProfileUserSid(MachineContext& machine, std::string& sid);
 bool LoadUserHive(MachineContext& machine, std::string_view hiveFile, std::string_view keyName);
 bool UnloadUserHive(MachineContext& machine, std::string_view keyName);
 int ReadShellFolderValue(MachineContext& machine, platform::HKey root, std::string_view keyPath,

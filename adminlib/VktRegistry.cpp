@@ -15,9 +15,11 @@ void TVktRegistry::Disconnect() {
 }
 
 bool TVktRegistry::Connect(std::string_view machine) {
+  connectError_ = platform::kErrorSuccess;
   if (IsLocalMachine(platform_, machine)) return true;
   platform::HKey connected = platform::kNoKey;
   if (platform::WinError error = Api().ConnectRegistry(machine, RootKey(), &connected)) {
+    connectError_ = error;
     SetLastErrorCode(error);
     return false;
   }

@@ -24,6 +24,8 @@ class TVktRegistry : public TRegistry {
   /// Connects the root key to `machine`'s registry (the two-backslash form); the local machine
   /// needs no connection. A failure records the Windows code and yields false.
   bool Connect(std::string_view machine);
+  /// The Windows code of the last Connect that failed (0 after one that worked).
+  platform::WinError ConnectError() const { return connectError_; }
   /// The text of a REG_SZ or REG_EXPAND_SZ value. False when the value is missing; an existing
   /// empty value gives true and "". Another type records a text and yields false.
   bool ReadStringEx(std::string_view name, std::string& value);
@@ -36,6 +38,7 @@ class TVktRegistry : public TRegistry {
 
  private:
   platform::Platform& platform_;
+  platform::WinError connectError_ = platform::kErrorSuccess;
 };
 
 }  // namespace lw::adminlib

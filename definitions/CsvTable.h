@@ -25,6 +25,9 @@ std::string FormatCsvTable(const tables::Table& table);
 /// block is checked, and header columns are matched to the table's fields by name. On any error
 /// (CsvFormatError, or TableError when a value does not fit a non-text field) the table is left
 /// exactly as it was; on success the first record is current and observers hear one AfterReset.
-void LoadCsvTable(tables::Table& table, std::string_view text);
+/// With `nameField`, a file whose header has no such column, or a record without a value there,
+/// is refused too: no file the program wrote looks like that, and what does (a copy in another
+/// encoding, garbage) would read as rows of nothing.
+void LoadCsvTable(tables::Table& table, std::string_view text, std::string_view nameField = {});
 
 }  // namespace lw::definitions

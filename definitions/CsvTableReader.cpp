@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,7 +88,7 @@ Row ReadRecord(const tables::Table& table, const std::vector<std::optional<std::
 
 }  // namespace
 
-void LoadCsvTable(tables::Table& table, std::string_view text) {
+void LoadCsvTable(tables::Table& table, std::string_view text, std::string_view nameField) {
   enum class Block { None, Fields, Indexes };
   Block block = Block::None;
   std::optional<std::vector<std::optional<std::size_t>>> columns;
@@ -123,6 +124,19 @@ void LoadCsvTable(tables::Table& table, std::string_view text) {
       continue;
     }
     columns = MatchHeader(table, line);
+  }
+
+  if (!nameField.empty() && columns) {
+    const std::optional<std::size_t> name = table.FindField(nameField);
+    if (!name || std::find(columns->begin(), columns->end(), name) == columns->end())
+      throw CsvFormatError("The file has no \"" + std::string(nameField) +
+                           "\" column: it is no table of this kind, or not in its code page");
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      const auto* value = std::get_if<std::string>(&rows[row][*name]);
+      if (!value || value->empty())
+        throw CsvFormatError("Record " + std::to_string(row + 1) + " has no " +
+                             std::string(nameField) + ": the file is damaged");
+    }
   }
 
   // Everything is read and converted; from here on nothing can fail.

@@ -4,6 +4,7 @@
 
 #include "definitions/DefinitionStore.h"
 #include "definitions/DemoDefinition.h"
+#include "definitions/WindowsNames.h"
 
 namespace lw::definitions {
 namespace {
@@ -88,6 +89,13 @@ std::string CheckDefinitionValues(const tables::Table& table, DefinitionKind kin
     if (StoredDefinitionText(value, field.size) != value)
       return field.name + " holds a character the definition files cannot store: \"" +
              StoredDefinitionText(value, field.size) + "\" would be saved";
+  }
+  if (kind == DefinitionKind::Normal) {
+    // Each machine of a run would refuse them; the editor says so once, naming the field.
+    if (std::string problem = LinkNameProblem(ValueOf(values, kLinkName)); !problem.empty())
+      return std::string(kLinkName) + ": " + problem;
+    if (std::string problem = TargetPathProblem(ValueOf(values, kTargetFileName)); !problem.empty())
+      return std::string(kTargetFileName) + ": " + problem;
   }
   if (kind == DefinitionKind::DirectoryCopy) {
     const std::string& source = ValueOf(values, kSourceDirectory);

@@ -53,8 +53,10 @@ int ShowWindowEntryIndex(std::string_view stored);
 
 /// The message that keeps the editor open, or "" when "&Add / Update" may store `values`:
 /// the name must not be empty nor name another definition of the kind (an update that keeps the
-/// current record's name is not checked), every value must be storable as typed, and a
-/// Directory Copy needs a source folder that exists.
+/// current record's name is not checked), every value must be storable as typed, a Normal
+/// definition's link name and target must be a name and a path Windows accepts (WindowsNames.h;
+/// the message starts with the field's name), and a Directory Copy needs a source folder that
+/// exists.
 std::string CheckDefinitionValues(const tables::Table& table, DefinitionKind kind, EditorMode mode,
                                   const DefinitionValues& values, const FolderExists& folderExists);
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "definitions/CsvTable.h"
+#include "platform/api/LocalFile.h"
 #include "platform/regfile/TextCodec.h"
 #include "tables/AtomicFile.h"
 #include "tables/FieldValue.h"
@@ -32,23 +33,21 @@ std::string_view FileName(DefinitionKind kind) {
   return {};
 }
 
+// Far beyond what the definitions of any network fill; a larger file is refused unread.
+constexpr std::size_t kMaxDefinitionFileBytes = 64 * platform::kMiB;
+
 StoreResult Failure(std::filesystem::path file, std::string error) {
   return StoreResult{false, std::move(file), std::move(error)};
 }
 
 // The files are single-byte text in the Windows ANSI code page of Western systems.
 std::string ReadAnsiFile(const std::filesystem::path& file) {
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error("cannot read " + file.string() + " (" +
-                             std::generic_category().message(errno) + ")");
-  }
   std::string bytes;
-  char buffer[8192];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw std::runtime_error("cannot read " + file.string());
+  const platform::LocalReadStatus read =
+      platform::ReadLocalFile(file, kMaxDefinitionFileBytes, &bytes);
+  if (read != platform::LocalReadStatus::Ok)
+    throw std::runtime_error(file.string() + " " +
+                             platform::LocalReadProblem(read, kMaxDefinitionFileBytes));
   return codec::Cp1252ToUtf8(bytes);
 }
 
@@ -104,7 +103,9 @@ StoreResult DefinitionStore::LoadShortcutDefinitions(bool readFiles) {
     for (const DefinitionKind kind : kDefinitionKinds) {
       const auto file = DefinitionFile(programFolder_, kind);
       try {
-        LoadCsvTable(TableOf(kind), ReadAnsiFile(file));
+        // Read strictly: a file that only reads as nameless rows is refused, so no save
+        // replaces what it really holds.
+        LoadCsvTable(TableOf(kind), ReadAnsiFile(file), kShortCutName);
       } catch (const std::exception& e) {
         lastFailure_ = Failure(file, e.what());
         return lastFailure_;

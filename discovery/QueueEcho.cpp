@@ -226,10 +226,10 @@ bool QueueEcho::Echo(const std::vector<std::size_t>& round) {
 }
 
 bool PingQueuedHost(platform::Platform& platform, QueueEcho* echo, std::string_view host,
-                    std::uint32_t timeoutMs) {
+                    std::uint32_t timeoutMs, std::string_view address) {
   std::optional<EchoResult> result;
   if (echo && echo->TimeoutMs() == timeoutMs) result = echo->Take(host);
-  if (!result) return PingHost(platform, host, timeoutMs);
+  if (!result) return PingHost(platform, address.empty() ? host : address, timeoutMs);
   // What PingHost leaves behind for the same answer.
   switch (result->kind) {
     case EchoResult::Kind::Answered:

@@ -93,9 +93,10 @@ class QueueEcho {
 
 /// PingHost, answered from `echo` when it holds a result for the host younger than the time-out
 /// (and was sent with the same time-out): the same answer, and the same last error left behind,
-/// as PingHost's own echo. Otherwise PingHost.
+/// as PingHost's own echo. Otherwise PingHost, of `address` when the caller has already looked the
+/// host up (no second lookup), else of the host.
 bool PingQueuedHost(platform::Platform& platform, QueueEcho* echo, std::string_view host,
-                    std::uint32_t timeoutMs);
+                    std::uint32_t timeoutMs, std::string_view address = {});
 
 /// Echoes every host of `hosts` at once and calls `answered` with the place of each one whose
 /// echo was answered within `timeoutMs`, as the answers come. Where the platform has no bulk

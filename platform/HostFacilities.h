@@ -24,6 +24,10 @@ std::shared_ptr<System> CreateHostSystem(std::vector<std::string> commandLine);
 void AddHostFacilities(Platform& platform, const std::filesystem::path& configFolder,
                        const std::vector<std::string>& commandLine);
 
+/// The signals that ask the program to end (on a POSIX host SIGTERM and SIGHUP, on Windows
+/// SIGTERM and SIGBREAK), for a run that then stops as if cancelled hard.
+std::vector<int> TerminationSignals();
+
 /// Whether the standard error stream is a terminal a person watches.
 bool StandardErrorIsTerminal();
 /// Whether the standard input is a terminal a person types at.

@@ -7,6 +7,9 @@
 #include "platform/HostFacilities.h"
 #include "platform/lab/Lab.h"
 #include "platform/shelllink/FileShellLink.h"
+#if LINKWRIGHT_HAVE_SMB
+#include "platform/smb/SmbPlatform.h"
+#endif
 
 namespace lw::platform {
 namespace {
@@ -22,6 +25,17 @@ std::shared_ptr<Platform> CreatePlatform(const PlatformOptions& options) {
                                                  ? UserConfigFolder()
                                                  : std::filesystem::path(options.configFolder);
   AddHostFacilities(*platform, configFolder, options.commandLine);
+
+  if (options.smb) {
+#if LINKWRIGHT_HAVE_SMB
+    smb::AddSmbFacilities(*platform, *options.smb);
+    // Links are written through the backend's files, so the machines' shares receive them.
+    platform->shellLink = std::make_shared<shelllink::FileShellLink>(platform->files);
+    return platform;
+#else
+    throw std::runtime_error("the SMB backend is not built on this system (no libsmbclient)");
+#endif
+  }
 
   std::string labFolder = options.labFolder;
   if (labFolder.empty()) {

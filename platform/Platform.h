@@ -46,6 +46,20 @@ struct Platform {
   std::shared_ptr<lab::Lab> lab;
 };
 
+/// Real Windows machines reached from a POSIX host over SMB and DCE/RPC (the SMB backend)
+/// instead of a lab.
+struct SmbPlatformOptions {
+  /// The default credential; an empty user logs on with Kerberos alone.
+  std::string domain;
+  std::string user;
+  std::string password;
+  /// Log on with the user's Kerberos ticket; with fallbackToNtlm the credential when it fails.
+  bool useKerberos = false;
+  bool fallbackToNtlm = false;
+  /// A libsmbclient configuration file read first (a realm, a test network's settings).
+  std::string clientConfiguration;
+};
+
 struct PlatformOptions {
   /// The lab folder; when empty the environment variable LINKWRIGHT_LAB is read.
   std::string labFolder;
@@ -53,12 +67,15 @@ struct PlatformOptions {
   std::string configFolder;
   /// The process's command line (argv), the first item being the program.
   std::vector<std::string> commandLine;
+  /// Set: the remote facilities are the SMB backend's, not a lab's.
+  std::optional<SmbPlatformOptions> smb;
 };
 
 /// Builds the platform for this system: the host's own facilities (on Windows all of them; on a
-/// POSIX host those it really has), and, when a lab is chosen, the lab for the remote ones. Throws
-/// lab::LabError (a std::runtime_error) naming the file and the problem when the lab cannot be
-/// loaded.
+/// POSIX host those it really has), and, when a lab is chosen, the lab for the remote ones; when
+/// the SMB backend is chosen, its facilities for them. Throws lab::LabError (a
+/// std::runtime_error) naming the file and the problem when the lab cannot be loaded, and a
+/// std::runtime_error when the SMB backend is asked for where it is not built.
 std::shared_ptr<Platform> CreatePlatform(const PlatformOptions& options);
 
 /// The per-user folders: configuration (preferences, secrets) and data (the demo lab).

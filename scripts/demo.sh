@@ -40,7 +40,7 @@ queue="$data/demo-queue.mdf"
 "$cli" --lab "$lab" --program-dir "$program" queue add --out "$queue" \
   --from-nml "$program/Machines.nml"
 
-window=(build/default/app/ui/linkwright --lab "$lab" --program-dir "$program" --queue "$queue")
+window=(build/default/gui/window/linkwright --lab "$lab" --program-dir "$program" --queue "$queue")
 echo
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   echo "Opening the window: ${window[*]}"

@@ -15,6 +15,8 @@ packages=(
   python3 python3-openpyxl
   xvfb xauth xdotool
   clang libclang-rt-14-dev
+  # The SMB backend (libsmbclient) and the Samba machines its tests run against.
+  libsmbclient-dev samba smbclient
   # The Windows build: MinGW-w64 (posix threads, for std::thread), GoogleTest's source, and Wine
   # to run the programs and tests.
   g++-mingw-w64-x86-64-posix googletest wine wine64

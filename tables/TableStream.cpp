@@ -9,6 +9,7 @@
 #include "tables/AtomicFile.h"
 #include "tables/BinaryIo.h"
 #include "tables/Table.h"
+#include "tables/TableFileFields.h"
 
 namespace lw::tables {
 namespace {
@@ -187,6 +188,30 @@ void Table::LoadFromFile(const std::filesystem::path& path, LoadMode mode, const
   std::ifstream in(path, std::ios::binary);
   if (!in) throw TableStreamError(name + " cannot be opened");
   Load(in, mode, name, true, check);
+}
+
+std::vector<std::string> ReadTableFileFieldNames(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) throw TableStreamError(name + " cannot be opened");
+  detail::StreamReader in(stream, name);
+  char magic[sizeof kMagic];
+  if (in.ReadUpTo(magic, sizeof magic) < sizeof magic ||
+      std::memcmp(magic, kMagic, sizeof magic) != 0) {
+    throw TableStreamError(name + " is not a Linkwright table file");
+  }
+  in.U16();  // version and flags: the load judges them
+  in.U16();
+  const std::uint16_t fieldCount = in.U16();
+  in.ExpectRoomFor(fieldCount, kSmallestFieldDefinition);
+  std::vector<std::string> names;
+  for (std::uint16_t i = 0; i < fieldCount; ++i) {
+    names.push_back(in.Text(in.U16()));
+    in.U8();
+    in.U32();
+    in.U16();
+  }
+  return names;
 }
 
 void Table::LoadFromStream(std::istream& in, LoadMode mode, std::string_view sourceName) {

@@ -1,14 +1,18 @@
 #include "app/cli/ActionCommand.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stop_token>
 #include <system_error>
+#include <thread>
 
 #include "app/cli/DefinitionAccess.h"
 #include "app/cli/InterruptWatcher.h"
@@ -108,8 +112,42 @@ std::string DefaultFailedFileStem(std::string_view keyword) {
   return "failed-" + std::string(ActionWord(keyword)) + "-" + stamp;
 }
 
+/// The file a path names once links, "." and ".." are resolved, for telling two names of one
+/// file apart.
+std::filesystem::path Resolved(const std::string& file) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(file, error);
+  return error ? std::filesystem::absolute(file, error).lexically_normal() : resolved;
+}
+
+/// No output replaces another output or an input of the run: a results file written over the
+/// failed list, or a failed list over the queue it came from, would lose one of them.
+void CheckOutputsApart(const ActionOptions& options) {
+  struct Named {
+    std::string_view option;
+    const std::string& file;
+  };
+  const Named outputs[] = {{"--results", options.resultsFile}, {"--failed", options.failedFile}};
+  const Named others[] = {{"--results", options.resultsFile},
+                          {"--failed", options.failedFile},
+                          {"--queue", options.queueFile},
+                          {"the re-applied list", options.reapplyFile}};
+  for (const Named& output : outputs) {
+    if (output.file.empty()) continue;
+    const std::filesystem::path file = Resolved(output.file);
+    for (const Named& other : others) {
+      if (&other.file == &output.file || other.file.empty() || Resolved(other.file) != file)
+        continue;
+      throw UsageError(std::string(output.option) + " " + output.file + " is the same file as " +
+                       std::string(other.option) + " " + other.file +
+                       ": give each output a file of its own");
+    }
+  }
+}
+
 /// Every file the run will write can be written, checked before any machine is touched.
 void CheckOutputFiles(const ActionOptions& options, std::string_view keyword) {
+  CheckOutputsApart(options);
   if (!options.resultsFile.empty()) CheckOutputFile(options.resultsFile, "--results");
   if (!options.failedFile.empty())
     CheckOutputFile(options.failedFile, "--failed");
@@ -142,7 +180,49 @@ void FillFailedListToSave(tables::Table& list, const tables::Table& failedComput
   }
 }
 
+/// What a run is made of, on the heap so that it can outlive RunAction when a worker abandoned
+/// by a hard cancel is still in a call.
+struct RunParts {
+  std::shared_ptr<platform::Platform> platform;
+  tables::Table queue{MachineQueueFields()};
+  tables::Table altCredentials{engine::AltCredentialFields()};
+  tables::Table statusQueue{StatusQueueFields()};
+  tables::Table failedComputers{FailedComputersFields()};
+  std::optional<RunPrinter> printer;
+  std::optional<RunRecorder> recorder;
+  TaskQueue owner;
+  std::optional<RunController> controller;  // last: goes first
+};
+
+/// How long the runner gives abandoned workers to finish their closing steps before it ends
+/// without them: well inside the second that a second interrupt promises.
+constexpr auto kAbandonedWorkersGrace = std::chrono::milliseconds(400);
+
+/// Runs the owner's tasks until every abandoned worker has gone or the grace has passed; true
+/// when none is left.
+bool WaitBrieflyForAbandonedWorkers(RunController& controller, TaskQueue& owner) {
+  const auto deadline = std::chrono::steady_clock::now() + kAbandonedWorkersGrace;
+  // Wakes the owner at the deadline, since nothing else may post by then.
+  std::jthread waker([&owner, deadline](std::stop_token stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    wake.wait_until(lock, stop, deadline, [] { return false; });
+    owner.Post([] {});
+  });
+  owner.RunUntil([&] {
+    return controller.AbandonedWorkers() == 0 || std::chrono::steady_clock::now() >= deadline;
+  });
+  return controller.AbandonedWorkers() == 0;
+}
+
+std::atomic<bool> workersLeftRunning{false};
+
 }  // namespace
+
+bool WorkersLeftRunning() {
+  return workersLeftRunning.load();
+}
 
 int RunAction(CliContext& context, const ActionOptions& options) {
   if (!options.resultsFile.empty() && !ExportFormatFor(options.resultsFile))
@@ -154,7 +234,11 @@ int RunAction(CliContext& context, const ActionOptions& options) {
   const std::filesystem::path programFolder =
       ResolveProgramFolder(context.global.programFolder, context.commandLine);
 
-  tables::Table queue(MachineQueueFields());
+  // Everything a worker may still touch after a hard cancel; left alive when one is still in a
+  // call as the runner ends (see WorkersLeftRunning).
+  auto parts = std::make_unique<RunParts>();
+  parts->platform = platform;
+  tables::Table& queue = parts->queue;
   RunRequest request;
   request.keyword = options.keyword;
   FillQueue(options, *platform, queue, request.keyword);
@@ -162,13 +246,15 @@ int RunAction(CliContext& context, const ActionOptions& options) {
 
   const SettingsReadResult stored = ReadProgramSettings(*platform->preferences);
   if (!stored.ok()) context.err << WithLineBreaks(stored.error) << '\n';
+  if (!stored.warning.empty())
+    context.err << "linkwright-cli: settings: " << stored.warning << '\n';
   const ProgramSettings settings = ApplyOverrides(stored.settings, options.overrides);
   request.settings = ToWorkerSettings(settings);
   request.settings.dryRun = options.dryRun;
   request.queueEcho = !options.noQueueEcho;
   CheckOutputFiles(options, request.keyword);
 
-  tables::Table altCredentials(engine::AltCredentialFields());
+  tables::Table& altCredentials = parts->altCredentials;
   const engine::AltCredentialsLoadResult loaded =
       engine::LoadAltCredentials(*platform, altCredentials, programFolder);
   // Said once here, or every machine of the domain would fail without a reason.
@@ -176,8 +262,8 @@ int RunAction(CliContext& context, const ActionOptions& options) {
     for (const std::string& warning : loaded.warnings)
       context.err << "linkwright-cli: alternate credentials: " << WithLineBreaks(warning) << '\n';
   }
-  tables::Table statusQueue(StatusQueueFields());
-  tables::Table failedComputers(FailedComputersFields());
+  tables::Table& statusQueue = parts->statusQueue;
+  tables::Table& failedComputers = parts->failedComputers;
 
   const bool json = context.global.json;
   if (!json)
@@ -188,13 +274,17 @@ int RunAction(CliContext& context, const ActionOptions& options) {
                 << '\n'
                 << std::flush;
 
-  RunPrinter printer(context.out, context.err, !json, context.progressBar);
-  RunRecorder recorder(statusQueue, failedComputers, QueueMachines(queue), printer, options.dryRun);
-  TaskQueue owner;
+  parts->printer.emplace(context.out, context.err, !json, context.progressBar);
+  RunPrinter& printer = *parts->printer;
+  parts->recorder.emplace(statusQueue, failedComputers, QueueMachines(queue), printer,
+                          options.dryRun);
+  RunRecorder& recorder = *parts->recorder;
+  TaskQueue& owner = parts->owner;
   bool cancelled = false;
+  bool hardCancelled = false;
   const auto began = std::chrono::steady_clock::now();
   {
-    RunController controller(
+    RunController& controller = parts->controller.emplace(
         *platform, RunTables{queue, statusQueue, failedComputers, altCredentials}, owner, recorder);
     if (!controller.Start(request))
       throw UsageError("the run could not start (action \"" + request.keyword + "\")");
@@ -209,6 +299,7 @@ int RunAction(CliContext& context, const ActionOptions& options) {
             controller.Cancel(CancelMode::Normal);
           } else if (count == 2) {
             context.err << "Cancelling hard: the running machines are abandoned.\n";
+            hardCancelled = true;
             recorder.SetAbandoning(true);
             controller.Cancel(CancelMode::Hard);
             recorder.SetAbandoning(false);
@@ -217,8 +308,16 @@ int RunAction(CliContext& context, const ActionOptions& options) {
       });
       owner.RunUntil([&] { return !controller.ProcessingActive(); });
     }
-    controller.WaitForAbandonedWorkers();
-    owner.RunPending();
+    if (hardCancelled && !WaitBrieflyForAbandonedWorkers(controller, owner)) {
+      // A worker is still in a call that may take long: the runner does not wait for it. Its
+      // parts stay alive for it, and the process ends once the outputs are written.
+      RunParts* leftRunning = parts.release();
+      static_cast<void>(leftRunning);
+      workersLeftRunning.store(true);
+    } else {
+      controller.WaitForAbandonedWorkers();
+      owner.RunPending();
+    }
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
   printer.ClearProgress();

@@ -42,4 +42,9 @@ inline constexpr std::string_view kAbandonedReason = "Abandoned";
 
 int RunAction(CliContext& context, const ActionOptions& options);
 
+/// True once a run ended while a worker abandoned by a hard cancel was still in a call: the
+/// runner did not wait for it, and the process should end at once (std::_Exit after flushing)
+/// rather than run destructors under it.
+bool WorkersLeftRunning();
+
 }  // namespace lw::app::cli

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/cli/StoreLock.h"
 #include "app/settings/ProgramFolder.h"
 #include "engine/credentials/AltCredentialRules.h"
 #include "engine/credentials/AltCredentials.h"
@@ -20,6 +21,8 @@ namespace {
 
 /// The table and what it needs to be read and written: the secret store of this user.
 struct CredentialsFile {
+  /// Held from the load to the save of a change.
+  std::optional<StoreLock> lock;
   std::shared_ptr<platform::Platform> platform;
   std::filesystem::path programFolder;
   tables::Table table{engine::AltCredentialFields()};
@@ -27,8 +30,11 @@ struct CredentialsFile {
 
 /// Reads the file; a file that exists but cannot be read is refused, so that a save never
 /// replaces credentials it did not read.
-std::unique_ptr<CredentialsFile> OpenCredentials(CliContext& context) {
+std::unique_ptr<CredentialsFile> OpenCredentials(CliContext& context, bool forChange = false) {
   auto file = std::make_unique<CredentialsFile>();
+  if (forChange)
+    file->lock.emplace(ResolveProgramFolder(context.global.programFolder, context.commandLine) /
+                       engine::kAltCredentialsFileName);
   file->platform = std::make_shared<platform::Platform>();
   platform::AddHostFacilities(*file->platform,
                               context.global.configFolder.empty()
@@ -99,7 +105,7 @@ int ListCredentials(CliContext& context) {
 }
 
 int AddCredential(CliContext& context, const CredentialAddOptions& options) {
-  const auto file = OpenCredentials(context);
+  const auto file = OpenCredentials(context, /*forChange=*/true);
   engine::AltCredentialInput input{engine::UpperCaseDomain(options.domain), options.userName, "",
                                    options.description};
   if (input.domain.empty() || input.userName.empty())
@@ -129,7 +135,7 @@ int AddCredential(CliContext& context, const CredentialAddOptions& options) {
 }
 
 int RemoveCredential(CliContext& context, const std::string& domain) {
-  const auto file = OpenCredentials(context);
+  const auto file = OpenCredentials(context, /*forChange=*/true);
   const std::optional<std::size_t> row = RowOf(file->table, domain);
   if (!row) throw UsageError("no credentials for \"" + domain + "\" in " + FilePath(*file));
   file->table.MoveTo(*row);

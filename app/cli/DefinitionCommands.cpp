@@ -4,17 +4,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <ostream>
 #include <utility>
 #include <vector>
 
 #include "app/cli/DefinitionAccess.h"
+#include "app/cli/StoreLock.h"
 #include "app/settings/ProgramFolder.h"
 #include "app/settings/SettingsRules.h"
 #include "definitions/DefinitionEditing.h"
 #include "definitions/DefinitionFields.h"
 #include "definitions/DemoDefinition.h"
 #include "platform/HostFacilities.h"
+#include "platform/Platform.h"
 
 namespace lw::app::cli {
 namespace {
@@ -61,6 +64,20 @@ std::string IconIndexEntry(const std::optional<std::string>& index) {
                                  [](char c) { return c >= '0' && c <= '9'; });
   if (!whole) throw UsageError("--icon-index " + text + ": give a whole number, such as 0 or 3");
   return text;
+}
+
+// Where a source folder is looked for: the files a run reads its sources from, the lab's when one
+// is given (a host path is the host's there, "C:\\..." the administrator's computer of the lab),
+// as the window checks them.
+std::shared_ptr<platform::Files> SourceFiles(const CliContext& context) {
+  try {
+    const std::shared_ptr<platform::Platform> platform = platform::CreatePlatform(
+        {context.global.labFolder, context.global.configFolder, context.commandLine});
+    if (platform->files) return platform->files;
+  } catch (const std::exception&) {
+    // A lab that does not load is said by the commands that run on it.
+  }
+  return platform::CreateHostFiles();
 }
 
 /// An option given for a kind whose definitions have no such field is refused, not dropped.
@@ -190,6 +207,7 @@ int AddDefinition(CliContext& context, const DefinitionAddOptions& options) {
   // What the files cannot hold as typed is refused, never stored as something else.
   for (const EditorField& field : fields)
     RequireStorable(field.option, field.value, table.FieldDefs()[table.FieldIndex(field.field)]);
+  const StoreLock lock(defs::DefinitionFolder(store.ProgramFolder()));
   LoadDefinitionsForEditing(store);
   // The same name again updates that definition, as the editor does for the current record.
   const std::optional<std::size_t> existing = FindDefinition(store, kind, fields.front().value);
@@ -199,7 +217,7 @@ int AddDefinition(CliContext& context, const DefinitionAddOptions& options) {
   for (const EditorField& field : fields)
     values[std::string(field.field)] = field.value;
   const std::string refused = defs::CheckDefinitionValues(
-      table, kind, mode, values, defs::FolderExistsIn(*platform::CreateHostFiles()));
+      table, kind, mode, values, defs::FolderExistsIn(*SourceFiles(context)));
   if (!refused.empty()) throw UsageError(refused);
   defs::StoreDefinitionValues(table, mode, values);
   const std::string name = table.FieldByName(defs::kShortCutName).AsString();
@@ -223,6 +241,7 @@ int RemoveDefinition(CliContext& context, const DefinitionRemoveOptions& options
   const DefinitionKind kind = ParseDefinitionKind(options.kind);
   defs::DefinitionStore store(
       ResolveProgramFolder(context.global.programFolder, context.commandLine));
+  const StoreLock lock(defs::DefinitionFolder(store.ProgramFolder()));
   LoadDefinitionsForEditing(store);
   const std::optional<std::size_t> row = FindDefinition(store, kind, options.name, "NAME");
   if (!row)

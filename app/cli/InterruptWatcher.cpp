@@ -4,6 +4,8 @@
 #include <chrono>
 #include <csignal>
 
+#include "platform/HostFacilities.h"
+
 namespace lw::app::cli {
 namespace {
 
@@ -14,6 +16,10 @@ void CountInterrupt(int) {
   interrupts.fetch_add(1);
 }
 
+void CountTermination(int) {
+  InterruptWatcher::Terminate();
+}
+
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 }  // namespace
@@ -21,7 +27,9 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 InterruptWatcher::InterruptWatcher(std::function<void(int)> onInterrupt)
     : onInterrupt_(std::move(onInterrupt)) {
   interrupts.store(0);
-  previousHandler_ = std::signal(SIGINT, CountInterrupt);
+  previousHandlers_.emplace_back(SIGINT, std::signal(SIGINT, CountInterrupt));
+  for (const int number : platform::TerminationSignals())
+    previousHandlers_.emplace_back(number, std::signal(number, CountTermination));
   thread_ = std::thread([this] { Watch(); });
 }
 
@@ -32,11 +40,19 @@ InterruptWatcher::~InterruptWatcher() {
   }
   stop_.notify_one();
   thread_.join();
-  std::signal(SIGINT, previousHandler_ == SIG_ERR ? SIG_DFL : previousHandler_);
+  for (const auto& [number, previous] : previousHandlers_)
+    std::signal(number, previous == SIG_ERR ? SIG_DFL : previous);
 }
 
 void InterruptWatcher::Interrupt() {
   interrupts.fetch_add(1);
+}
+
+void InterruptWatcher::Terminate() {
+  // Lock-free, so safe in a handler: at least two interrupts, whatever came before.
+  int seen = interrupts.load();
+  while (seen < 2 && !interrupts.compare_exchange_weak(seen, 2)) {
+  }
 }
 
 void InterruptWatcher::Watch() {

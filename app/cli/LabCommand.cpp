@@ -3,7 +3,7 @@
 #include <exception>
 #include <ostream>
 
-#include "tools/labgen/LabGenerator.h"
+#include "platform/lab/generator/LabGenerator.h"
 
 namespace lw::app::cli {
 

@@ -6,24 +6,23 @@
 
 #include "app/cli/CliContext.h"
 #include "app/results/RunTables.h"
+#include "app/results/TableFileKind.h"
 #include "platform/lab/Lab.h"
 
 namespace lw::app::cli {
 namespace {
 
-void LoadTableFile(tables::Table& table, const std::filesystem::path& file,
-                   std::initializer_list<std::string_view> neededFields, std::string_view what) {
+void LoadTableFile(tables::Table& table, const std::filesystem::path& file, std::string_view kind) {
   if (!std::filesystem::exists(file)) throw UsageError(file.string() + ": the file does not exist");
+  // A file of another kind (the credentials file, a results file) shares some fields and would
+  // load as rows without machines.
+  if (const std::string problem = TableFileKindProblem(table, file, kind); !problem.empty())
+    throw UsageError(problem);
   try {
     table.LoadFromFile(file, tables::LoadMode::Replace);
   } catch (const std::exception& error) {
-    throw UsageError(file.string() + ": cannot be read as " + std::string(what) + " (" +
+    throw UsageError(file.string() + ": cannot be read as " + std::string(kind) + " (" +
                      error.what() + ")");
-  }
-  for (const std::string_view field : neededFields) {
-    if (!table.FindField(field))
-      throw UsageError(file.string() + ": not " + std::string(what) + " (no field " +
-                       std::string(field) + ")");
   }
 }
 
@@ -42,14 +41,11 @@ std::vector<QueuedMachine> LabMachines(const platform::lab::Lab& lab) {
 }
 
 void LoadMachineQueueFile(tables::Table& queue, const std::filesystem::path& file) {
-  LoadTableFile(queue, file, {kDomainNameField, kMachineNameField}, "a machine queue");
+  LoadTableFile(queue, file, kMachineQueueKind);
 }
 
 void LoadFailedComputersFile(tables::Table& failed, const std::filesystem::path& file) {
-  LoadTableFile(
-      failed, file,
-      {kProviderNameField, kDomainNameField, kMachineNameField, kFailReasonField, kActionField},
-      "a failed computers list");
+  LoadTableFile(failed, file, kFailedComputersKind);
 }
 
 std::vector<QueuedMachine> QueueMachines(const tables::Table& queue) {

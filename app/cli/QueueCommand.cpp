@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/cli/MachineQueue.h"
+#include "app/cli/StoreLock.h"
 #include "app/cli/TreeCommand.h"
 #include "app/results/RunTables.h"
 #include "discovery/tree/TreeBuilder.h"
@@ -27,9 +28,9 @@ std::string LabFolder(const CliContext& context) {
 
 /// Drops the domains of the machine file (all of them, or those named `domain` under any
 /// provider) onto the queue.
-void DropMachineFile(tables::Table& queue, const QueueAddOptions& options) {
+void DropMachineFile(tables::Table& queue, const QueueAddOptions& options, std::ostream& err) {
   discovery::MachineTable machines;
-  LoadMachineFile(machines, options.fromNml);
+  LoadMachineFile(machines, options.fromNml, err);
   discovery::MachineTree tree;
   discovery::BuildTree(machines, tree, {});
   std::vector<discovery::NodeId> domains;
@@ -49,6 +50,7 @@ void DropMachineFile(tables::Table& queue, const QueueAddOptions& options) {
 
 int AddToQueueFile(CliContext& context, const QueueAddOptions& options) {
   tables::Table queue(MachineQueueFields());
+  const StoreLock lock(options.outFile);
   if (options.append && std::filesystem::exists(options.outFile))
     LoadMachineQueueFile(queue, options.outFile);
   const std::size_t before = queue.RecordCount();
@@ -71,7 +73,7 @@ int AddToQueueFile(CliContext& context, const QueueAddOptions& options) {
     machines.insert(machines.end(), all.begin(), all.end());
   }
   AppendMachines(queue, machines);
-  if (!options.fromNml.empty()) DropMachineFile(queue, options);
+  if (!options.fromNml.empty()) DropMachineFile(queue, options, context.err);
   try {
     queue.SaveToFile(options.outFile);
   } catch (const std::exception& error) {

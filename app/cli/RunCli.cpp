@@ -101,16 +101,26 @@ void AddRunOptions(CLI::App* command, ActionOptions& options, bool queueOptions,
                       "Run every step up to the action, then report per machine the link it "
                       "would write or delete (or that it is unchanged or absent), and change "
                       "nothing");
-  command->add_option("--results", options.resultsFile,
-                      "Write the detailed results to FILE (.sti, .csv or .json)");
-  command->add_option("--failed", options.failedFile,
-                      "Save the failed computers to FILE (always written when given). Without "
-                      "it they go to a new failed-<action>-<time>.fcl here (-2, -3 ... added "
-                      "rather than replace a list), only when some machine failed or was not "
-                      "processed, and not in a dry run; the path is printed. After Ctrl-C the "
-                      "machines never started (\"Not processed\") and those abandoned by a "
-                      "second Ctrl-C (\"Abandoned\") are in the list too, so `reapply FILE` "
-                      "finishes the run. Both files are checked before the first machine starts");
+  // An empty name would silently stand for "no file" (or the default list).
+  const CLI::Validator named(
+      [](std::string& file) { return file.empty() ? std::string("the file name is empty") : ""; },
+      "FILE");
+  command
+      ->add_option("--results", options.resultsFile,
+                   "Write the detailed results to FILE (.sti, .csv or .json)")
+      ->check(named);
+  command
+      ->add_option("--failed", options.failedFile,
+                   "Save the failed computers to FILE (always written when given). Without "
+                   "it they go to a new failed-<action>-<time>.fcl here (-2, -3 ... added "
+                   "rather than replace a list), only when some machine failed or was not "
+                   "processed, and not in a dry run; the path is printed. After Ctrl-C the "
+                   "machines never started (\"Not processed\") and those abandoned by a "
+                   "second Ctrl-C (\"Abandoned\") are in the list too, so `reapply FILE` "
+                   "finishes the run; SIGTERM and SIGHUP act as a second Ctrl-C. Both files "
+                   "are checked before the first machine starts, and neither may be the "
+                   "other or an input file")
+      ->check(named);
   command->footer(std::string("Settings not given come from the stored program settings; nothing "
                               "is written back. ") +
                   kExitCodes + "\n");
@@ -286,14 +296,20 @@ void AddScanCommands(CLI::App& app, Command& chosen, CliContext& context) {
                         "--out)");
     command->add_option("--out", options->outFile,
                         "Write the machines here (without --in and --out the tree is printed)");
-    command->add_option("--options", options->options,
-                        "Details to collect, comma-separated: all, none, or any of " +
-                            DetailOptionNames() +
-                            " (any letter case; BIOSSerialNumber, MonitorType and "
-                            "ComputerSystemProductName turn UseWMI on). Default: the stored "
-                            "\"Options\" preference, none at first start");
-    command->add_option("--provider", options->provider,
-                        "The network provider (default: the LAN Manager provider's name)");
+    command->add_option(
+        "--options", options->options,
+        "Details to collect, comma-separated: all, none, or any of " + DetailOptionNames() +
+            " (any letter case; BIOSSerialNumber, MonitorType and "
+            "ComputerSystemProductName turn UseWMI on). Default: the stored "
+            "\"Options\" preference; at first start Description and IPAddress, which check "
+            "each machine's remote registry");
+    command->add_option_function<std::string>(
+        "--provider",
+        [options](const std::string& provider) {
+          options->provider = provider;
+          options->providerGiven = true;
+        },
+        "The network provider (default: the LAN Manager provider's name)");
     command->callback([&chosen, &context, options] {
       chosen = [&context, options] { return RunScan(context, *options); };
     });

@@ -125,6 +125,11 @@ void CheckScanInput(const ScanOptions& options) {
   if ((options.kind == ScanKind::Domain || options.kind == ScanKind::Range) &&
       options.domain.empty())
     throw UsageError("the domain is empty");
+  // A network scan walks every provider; a provider named for it would be ignored in silence.
+  if (options.kind == ScanKind::Network && options.providerGiven)
+    throw UsageError("--provider " + options.provider +
+                     ": a network scan walks every provider (--provider is for the domain, "
+                     "range and fetch scans)");
   if (options.days && (*options.days < 0 || *options.days > 32767))
     throw UsageError("--days must be 0 to 32767");
 }
@@ -193,10 +198,12 @@ int RunScan(CliContext& context, const ScanOptions& options) {
   platform::SetDefaultPlatform(platform);
 
   MachineTable table;
-  if (!options.inFile.empty()) LoadMachineFile(table, options.inFile);
+  if (!options.inFile.empty()) LoadMachineFile(table, options.inFile, context.err);
   const std::string outFile = options.outFile.empty() ? options.inFile : options.outFile;
   if (!outFile.empty()) CheckOutputFile(outFile, "--out");
 
+  if (const std::string unread = platform->preferences->LoadError(); !unread.empty())
+    context.err << "linkwright-cli: settings: " << unread << " (the settings' defaults are used)\n";
   const std::uint32_t mask =
       askedMask != 0 ? askedMask : ReadDetailOptions(*platform->preferences).Mask();
   const std::string provider =

@@ -17,7 +17,8 @@ struct ScanOptions {
   ScanKind kind = ScanKind::Network;
   std::string domain;    // domain: the domain scanned; fetch: the domain (empty: the provider's)
   std::string provider;  // empty: the LAN Manager provider's name
-  std::string from;      // range: first and last address
+  bool providerGiven = false;
+  std::string from;  // range: first and last address
   std::string to;
   std::vector<std::string> ignore;  // range: addresses not looked up
   std::optional<int> days;          // fetch: rescan machines scanned more than N days ago

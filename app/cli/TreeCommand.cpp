@@ -41,10 +41,11 @@ nlohmann::ordered_json TreeJson(const MachineTree& tree) {
   return roots;
 }
 
-void LoadMachineFile(discovery::MachineTable& table, const std::string& file) {
+void LoadMachineFile(discovery::MachineTable& table, const std::string& file, std::ostream& err) {
   try {
     const auto guard = table.Guard();
-    table.Load(file, false);
+    const discovery::MachineFileLoad load = table.Load(file, false);
+    if (!load.notice.empty()) err << load.notice << '\n';
   } catch (const discovery::MachineFileError& error) {
     throw UsageError(error.what());
   }
@@ -52,7 +53,7 @@ void LoadMachineFile(discovery::MachineTable& table, const std::string& file) {
 
 int PrintMachineTree(CliContext& context, const TreeOptions& options) {
   discovery::MachineTable table;
-  LoadMachineFile(table, options.file);
+  LoadMachineFile(table, options.file, context.err);
   MachineTree tree;
   discovery::BuildTree(table, tree, {});
   if (!context.global.json) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ostream>
 #include <string>
 
 #include "app/cli/CliContext.h"
@@ -16,8 +17,9 @@ struct TreeOptions {
 };
 
 /// Replaces the table's records with the machine file's. Throws UsageError naming the file when
-/// it cannot be read or is not a machine list.
-void LoadMachineFile(discovery::MachineTable& table, const std::string& file);
+/// it cannot be read or is not a machine list. Records refused for their names are left out and
+/// told on `err`.
+void LoadMachineFile(discovery::MachineTable& table, const std::string& file, std::ostream& err);
 
 /// The tree's nodes as JSON: caption, kind, value, and for machines their ID and red mark.
 nlohmann::ordered_json TreeJson(const discovery::MachineTree& tree);

@@ -13,7 +13,11 @@ AddressRange WalkAddressRange(std::string_view from, std::string_view to) {
     range.error = "\"" + std::string(first ? to : from) + "\" is not an IPv4 address";
     return range;
   }
-  if (*first > *last) return range;
+  if (*first > *last) {
+    range.error = "The range " + std::string(from) + " to " + std::string(to) +
+                  " is reversed: the first address comes after the last";
+    return range;
+  }
   if (*last - *first >= kMaxRangeAddresses) {
     range.error = "The range " + std::string(from) + " to " + std::string(to) +
                   " holds more than " + std::to_string(kMaxRangeAddresses) + " addresses";

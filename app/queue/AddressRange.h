@@ -12,11 +12,10 @@ namespace lw::app {
 inline constexpr std::uint32_t kMaxRangeAddresses = 65536;
 
 struct AddressRange {
-  /// Every address from the first to the last inclusive, the last octet fastest; empty when the
-  /// first is after the last.
+  /// Every address from the first to the last inclusive, the last octet fastest.
   std::vector<std::string> addresses;
-  /// Why the range was refused (an address that is not valid, more than kMaxRangeAddresses
-  /// addresses); empty when it was not.
+  /// Why the range was refused (an address that is not valid, the first after the last, more
+  /// than kMaxRangeAddresses addresses); empty when it was not.
   std::string error;
 };
 

@@ -44,7 +44,7 @@ bool ReadAll(platform::Preferences& preferences, ProgramSettings& settings) {
   int threads = settings.multiThreads;
   if (!ReadNumber(preferences, kMultiThreadsValue, threads)) return false;
   settings.multiThreads = ClampThreadCount(threads);
-  return true;
+  return ReadFlag(preferences, kShowFetchVariablesValue, settings.showFetchVariables);
 }
 
 }  // namespace
@@ -56,6 +56,8 @@ int ClampThreadCount(int count) {
 SettingsReadResult ReadProgramSettings(platform::Preferences& preferences) {
   SettingsReadResult result;
   if (!ReadAll(preferences, result.settings)) result.error = kSettingsReadErrorText;
+  const std::string unread = preferences.LoadError();
+  if (!unread.empty()) result.warning = unread + " (the settings' defaults are used)";
   NormalizeLiveResults(result.settings);
   return result;
 }
@@ -73,6 +75,7 @@ std::string WriteProgramSettings(platform::Preferences& preferences,
       {kUseAltCredentialsValue, flag(settings.useAltCredentials)},
       {kLiveResultsValue, flag(settings.liveResults)},
       {kMultiThreadsValue, std::to_string(settings.multiThreads)},
+      {kShowFetchVariablesValue, flag(settings.showFetchVariables)},
   };
   for (const auto& [name, text] : values) {
     if (!WritePreferenceText(preferences, kSettingsKey, name, text)) {

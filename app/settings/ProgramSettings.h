@@ -21,6 +21,7 @@ inline constexpr std::string_view kSkipAdminAssureRightsValue = "SkipAdminAssure
 inline constexpr std::string_view kUseAltCredentialsValue = "UseAltCredentials";
 inline constexpr std::string_view kLiveResultsValue = "LiveResults";
 inline constexpr std::string_view kMultiThreadsValue = "MultiThreads";
+inline constexpr std::string_view kShowFetchVariablesValue = "ShowFetchVariables";
 
 inline constexpr std::string_view kSettingsReadErrorText =
     "Unable to read settings from Registry\rHKEY_CURRENT_USER\\Software\\Linkwright\\Settings\\";
@@ -30,7 +31,7 @@ inline constexpr std::string_view kSettingsWriteErrorText =
 inline constexpr int kMinThreads = 1;
 inline constexpr int kMaxThreads = 30;
 
-/// The nine program settings with their defaults (also what a first start gets).
+/// The program settings with their defaults (also what a first start gets).
 struct ProgramSettings {
   std::string enumFileToLoad;  // machine-tree file opened at start; empty: none
   bool enableWorkDomainCheck = false;
@@ -41,6 +42,9 @@ struct ProgramSettings {
   bool useAltCredentials = true;
   bool liveResults = true;
   int multiThreads = 1;  // 1 to 30
+  /// "&Fetch Variables" offered to every user, not only the developer account: the best view
+  /// an administrator has of where a machine's links go.
+  bool showFetchVariables = false;
 
   bool operator==(const ProgramSettings&) const = default;
 };
@@ -50,6 +54,8 @@ struct SettingsReadResult {
   ProgramSettings settings;
   /// kSettingsReadErrorText when reading failed, else empty.
   std::string error;
+  /// Why the settings file could not be read, naming it, when the defaults stand in for it.
+  std::string warning;
   bool ok() const { return error.empty(); }
 };
 
@@ -60,7 +66,7 @@ struct SettingsReadResult {
 /// written, not even the key.
 SettingsReadResult ReadProgramSettings(platform::Preferences& preferences);
 
-/// Writes all nine values in the reading order as REG_SZ decimal text ("0"/"1" for booleans).
+/// Writes all values in the reading order as REG_SZ decimal text ("0"/"1" for booleans).
 /// Returns kSettingsWriteErrorText at the first failure (the values written before it stay
 /// written), else empty.
 std::string WriteProgramSettings(platform::Preferences& preferences,

@@ -29,4 +29,8 @@ ResultTabs VisibleResultTabs(const ProgramSettings& settings) {
   return {settings.liveResults && settings.multiThreads == 1, settings.multiThreads > 1};
 }
 
+bool FetchVariablesOffered(std::string_view userName, const ProgramSettings& settings) {
+  return settings.showFetchVariables || userName == kDeveloperAccountName;
+}
+
 }  // namespace lw::app

@@ -36,4 +36,11 @@ struct ResultTabs {
 };
 ResultTabs VisibleResultTabs(const ProgramSettings& settings);
 
+/// The account that always sees "&Fetch Variables".
+inline constexpr std::string_view kDeveloperAccountName = "lwdeveloper";
+
+/// Whether "&Fetch Variables" is offered to the Windows user `userName`: to the developer account,
+/// or to anyone when the setting asks for it.
+bool FetchVariablesOffered(std::string_view userName, const ProgramSettings& settings);
+
 }  // namespace lw::app

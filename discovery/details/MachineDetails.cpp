@@ -85,6 +85,16 @@ std::string ReadCurrentUsers(platform::Platform& p, const std::string& unc) {
 
 }  // namespace
 
+std::string RegistryUnreachableReason(platform::WinError code) {
+  std::string reason = "Remote registry not reached (error " + std::to_string(code) + ": " +
+                       platform::WindowsErrorText(code) + ")";
+  if (code == platform::kErrorAccessDenied)
+    reason += " You are not an administrator there: add alternate credentials for its domain.";
+  else if (code == platform::kErrorBadNetPath)
+    reason += " The machine is off or out of reach, or its Remote Registry service is stopped.";
+  return reason;
+}
+
 MachineDetails CollectMachineDetails(platform::Platform& p, std::string_view machine,
                                      std::uint32_t mask, RegistryConnect connect,
                                      const DetailStageReport& onStage) {
@@ -102,6 +112,7 @@ MachineDetails CollectMachineDetails(platform::Platform& p, std::string_view mac
     d.RegistryTried = true;
     connected = hklm.Connect(unc);
     mask = connected ? mask & ~kContentDisconnected : mask | kContentDisconnected;
+    if (!connected) d.RedReason = RegistryUnreachableReason(hklm.ConnectError());
   }
   d.DataContentFlag = mask;
   const platform::HKey root = hklm.RootKey();

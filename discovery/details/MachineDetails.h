@@ -20,6 +20,8 @@ struct MachineDetails {
   std::uint32_t DataContentFlag = kContentScanned;
   /// Whether the registry connection was tried at all (not for a plain scan without details).
   bool RegistryTried = false;
+  /// Why the machine is red: the failed registry connection and its system text.
+  std::string RedReason;
 
   std::string Description;  // empty also when the machine has no server comment
   std::string IPAddress;
@@ -41,6 +43,10 @@ struct MachineDetails {
 
   bool Disconnected() const { return (DataContentFlag & kContentDisconnected) != 0; }
 };
+
+/// Why a machine whose registry connection failed with `code` is red: the check, the system's
+/// text of the code and what it usually means.
+std::string RegistryUnreachableReason(platform::WinError code);
 
 /// When the machine's registry is connected to decide whether it is red.
 enum class RegistryConnect {

@@ -80,8 +80,8 @@ void DetailOptions::ApplyWmiRule() {
 DetailOptions ReadDetailOptions(platform::Preferences& preferences) {
   platform::RegData data;
   if (preferences.QueryValue(kOptionsKey, "", &data) != platform::kErrorSuccess)
-    return DetailOptions::FromMask(1);
-  std::uint32_t mask = 1;
+    return DetailOptions::FromMask(kDefaultDetailMask);
+  std::uint32_t mask = kDefaultDetailMask;
   if ((data.type == platform::RegType::Dword) && data.bytes.size() == 4) {
     mask = static_cast<std::uint32_t>(data.bytes[0]) | (std::uint32_t{data.bytes[1]} << 8) |
            (std::uint32_t{data.bytes[2]} << 16) | (std::uint32_t{data.bytes[3]} << 24);

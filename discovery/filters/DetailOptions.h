@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "discovery/machines/DataContentFlag.h"
 #include "platform/api/Preferences.h"
 
 // The Options tab: which details a scan collects, as check rows, and the option mask built from
@@ -47,8 +48,14 @@ class DetailOptions {
 /// preferences key.
 inline constexpr std::string_view kOptionsKey = "Software\\Linkwright\\Linkwright\\Options";
 
-/// The stored options; every option off (mask 1) when the value is missing or unreadable. The
-/// value may be a DWORD or decimal text.
+/// What a first start collects: the description and the IP address. Any detail makes a scan
+/// connect to each machine's registry, so the machines that cannot be administered show red
+/// from the first scan on (with every option off, nothing is checked and nothing is red).
+inline constexpr std::uint32_t kDefaultDetailMask =
+    kContentScanned | kContentDescription | kContentIPAddress;
+
+/// The stored options; the default mask when the value is missing or unreadable. The value may
+/// be a DWORD or decimal text.
 DetailOptions ReadDetailOptions(platform::Preferences& preferences);
 /// Stores the mask as a DWORD. Answers the store's code.
 platform::WinError WriteDetailOptions(platform::Preferences& preferences,

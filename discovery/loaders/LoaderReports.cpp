@@ -25,6 +25,17 @@ std::string MachineStageStatus(LoaderStage stage, std::string_view text) {
          std::string(StageText(stage));
 }
 
+std::string LoaderEndStatus(const LoaderSummary& summary, std::string_view what) {
+  if (summary.nothingFound) return summary.error;
+  if (!summary.stopped && !summary.abandoned) return {};
+  std::string text =
+      std::string(summary.abandoned ? "Stopped at once (hard cancel): " : "Cancelled: ") +
+      "scan of " + std::string(what) + ", " + std::to_string(summary.written);
+  if (summary.total > 0) text += " of " + std::to_string(summary.total);
+  return text +
+         (summary.written == 1 && summary.total <= 1 ? " machine written." : " machines written.");
+}
+
 std::string NetworkStatusText(std::string_view provider) {
   if (provider.empty()) return {};
   return "Building " + std::string(provider) + " Network Information";

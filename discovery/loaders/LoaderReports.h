@@ -37,6 +37,10 @@ struct LoaderSummary {
   std::vector<std::string> refusedNames;
 };
 
+/// What the status pane says once a loader has ended: why it found nothing, or that it was
+/// cancelled and how far it came ("" when it simply finished). `what` is its Description().
+std::string LoaderEndStatus(const LoaderSummary& summary, std::string_view what);
+
 /// Called on the loader's thread. An implementation must not block on the owner: it posts.
 class LoaderReports {
  public:

@@ -30,6 +30,7 @@ void MergeRescan(MachineRecord& r, const MachineDetails& d, RescanMode mode, dou
     r.flags = ((d.DataContentFlag | r.flags) & ~std::uint32_t{kContentDisconnected}) |
               (d.DataContentFlag & kContentDisconnected);
   }
+  r.redReason = r.IsRed() ? d.RedReason : std::string();
   if (!d.Description.empty()) r.description = d.Description;
   Take(r.ipAddress, d.IPAddress, mode);
   Take(r.timeOfDay, d.TimeOfDay, mode);

@@ -15,6 +15,8 @@ void TLoadViaIPRangeDataSetThread::Execute() {
     return;
   }
   total_ += static_cast<std::int32_t>(walk.found.size());
+  summary_.refusedNames.insert(summary_.refusedNames.end(), walk.refused.begin(),
+                               walk.refused.end());
   if (StopRequested()) return;
   if (walk.found.empty()) {
     summary_.nothingFound = true;

@@ -32,6 +32,8 @@ const std::vector<FieldDef>& MachineDataFields() {
       {"ScanDate", FieldType::Date, 0},
       {"InstalledApps", FieldType::Memo, 0},
       {"LastUpdateDateTime", FieldType::DateTime, 0},
+      // Added after the first machine files: an older file loads with it empty.
+      {"RedReason", FieldType::String, 255},
   };
   return fields;
 }
@@ -63,13 +65,14 @@ std::string_view MachineFieldLabel(std::size_t field) {
       "Scan Date",
       "Installed Apps",
       "LastUpdateDateTime",
+      "Red Reason",
   };
   return field < labels.size() ? labels[field] : std::string_view{};
 }
 
 bool IsHiddenMachineField(std::size_t field) {
   return field == kFieldId || field == kFieldNode || field == kFieldDataContentFlag ||
-         field == kFieldLastUpdateDateTime;
+         field == kFieldLastUpdateDateTime || field == kFieldRedReason;
 }
 
 const std::array<DetailRowField, 15>& DetailRowFields() {

@@ -39,10 +39,11 @@ enum MachineField : std::size_t {
   kFieldScanDate,
   kFieldInstalledApps,
   kFieldLastUpdateDateTime,
+  kFieldRedReason,  // why the machine is red: which check of its last scan failed
   kMachineFieldCount
 };
 
-/// The 25 fields in their stored order.
+/// The 26 fields in their stored order.
 const std::vector<tables::FieldDef>& MachineDataFields();
 
 /// The caption a field shows under (its label, or its name when it has none).

@@ -55,4 +55,15 @@ CheckedMachineName CheckMachineName(std::string_view text) {
   return {std::string(name), {}};
 }
 
+std::string LeftOutNamesText(const std::vector<std::string>& refusedNames) {
+  if (refusedNames.empty()) return {};
+  std::string text =
+      "Left out " + std::to_string(refusedNames.size()) + " name(s) that are not machine names: ";
+  constexpr std::size_t kShown = 5;
+  for (std::size_t i = 0; i < refusedNames.size() && i < kShown; ++i)
+    text += (i ? "; " : "") + refusedNames[i];
+  if (refusedNames.size() > kShown) text += "; ...";
+  return text;
+}
+
 }  // namespace lw::discovery

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Machine names end up in \\NAME\C$ paths, so every name is trimmed and checked before it is
 // stored or used: the machine file's loader, the scans and the manual entry all call this.
@@ -30,5 +31,9 @@ struct CheckedMachineName {
 /// non-empty, at most 15 characters, without blanks, control characters or any of \ / : * ? " < >
 /// |. The error names the text and the problem.
 CheckedMachineName CheckMachineName(std::string_view text);
+
+/// "Left out N name(s) that are not machine names: first; second; ..." (the first few), or "" for
+/// none: what a scan or address walk did not add to the tree, told instead of dropped.
+std::string LeftOutNamesText(const std::vector<std::string>& refusedNames);
 
 }  // namespace lw::discovery

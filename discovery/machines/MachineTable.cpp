@@ -60,6 +60,7 @@ void MachineTable::WriteFields(const MachineRecord& r) {
   set(kFieldScanDate, From(r.scanDate));
   set(kFieldInstalledApps, From(r.installedApps));
   set(kFieldLastUpdateDateTime, From(r.lastUpdateDateTime));
+  set(kFieldRedReason, From(r.redReason));
 }
 
 std::int32_t MachineTable::Append(const MachineRecord& record) {
@@ -145,6 +146,7 @@ MachineRecord MachineTable::ReadRow(std::size_t row) const {
   r.scanDate = Moment(at(kFieldScanDate));
   r.installedApps = Text(at(kFieldInstalledApps));
   r.lastUpdateDateTime = Moment(at(kFieldLastUpdateDateTime));
+  r.redReason = Text(at(kFieldRedReason));
   return r;
 }
 
@@ -163,23 +165,48 @@ void MachineTable::Reindex() {
     rows_.emplace(IdAt(row), table_.BookmarkAt(row));
 }
 
-void MachineTable::Load(const std::filesystem::path& file, bool merge) {
-  // Every record is checked once the whole file is read; the table changes only when all of
-  // them are good.
-  const auto check = [](std::size_t, std::vector<Value>& values) -> std::string {
+MachineFileLoad MachineTable::Load(const std::filesystem::path& file, bool merge) {
+  // Every record is checked once the whole file is read. A file of another kind changes
+  // nothing; a record with a bad name is taken, then left out below, so one bad record does not
+  // cost the user every other machine of the file.
+  std::vector<std::pair<std::size_t, std::string>> refused;
+  const auto check = [&refused](std::size_t record, std::vector<Value>& values) -> std::string {
     if (std::holds_alternative<std::monostate>(values[kFieldDataContentFlag]))
       return "it has no DataContentFlag, so this is not a machine list";
     const CheckedMachineName checked = CheckMachineName(Text(values[kFieldMachineName]));
-    if (!checked.ok()) return checked.error;
+    if (!checked.ok()) {
+      refused.emplace_back(record, checked.error);
+      return {};
+    }
     values[kFieldMachineName] = checked.name;
     return {};
   };
+  const std::size_t before = merge ? Count() : 0;
   try {
     table_.LoadFromFile(file, merge ? tables::LoadMode::Append : tables::LoadMode::Replace, check);
   } catch (const tables::TableError& error) {
     throw MachineFileError(error.what());
   }
+  MachineFileLoad load;
+  if (!refused.empty()) {
+    // The file's records follow the rows present before, in file order: the last first, so
+    // the rows still to delete keep their places.
+    for (auto it = refused.rbegin(); it != refused.rend(); ++it) {
+      table_.MoveTo(before + it->first);
+      table_.Delete();
+    }
+    if (!merge && !table_.IsEmpty()) table_.First();
+    load.refused = refused.size();
+    load.notice = std::to_string(refused.size()) + " machine(s) of " + file.string() +
+                  " were refused and left out:";
+    constexpr std::size_t kReasonsShown = 5;
+    for (std::size_t i = 0; i < refused.size() && i < kReasonsShown; ++i)
+      load.notice += (i ? "; record " : " record ") + std::to_string(refused[i].first) + ": " +
+                     refused[i].second;
+    if (refused.size() > kReasonsShown) load.notice += "; ...";
+  }
   Reindex();
+  return load;
 }
 
 void MachineTable::Save(const std::filesystem::path& file) const {

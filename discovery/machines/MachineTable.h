@@ -42,6 +42,8 @@ struct MachineRecord {
   std::optional<double> scanDate;
   std::string installedApps;  // one application per line
   std::optional<double> lastUpdateDateTime;
+  /// Why the last scan marked it red (empty when it is not, or from an older file).
+  std::string redReason;
 
   bool IsRed() const { return (flags & kContentDisconnected) != 0; }
 };
@@ -50,6 +52,14 @@ struct MachineRecord {
 class MachineFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+/// What a machine file load left out.
+struct MachineFileLoad {
+  std::size_t refused = 0;
+  /// "" when nothing was refused; else "N machine(s) of FILE were refused and left out: record
+  /// R: why; ..." (the first few reasons).
+  std::string notice;
 };
 
 /// The machine table with an index from record ID to record, so commands and loaders find a
@@ -93,10 +103,12 @@ class MachineTable {
   std::vector<std::int32_t> Ids() const;
 
   /// Reads a machine file. Without `merge` the table is replaced; with it the file's records are
-  /// added (with new IDs) after those present, without a test for duplicates. The file is checked
-  /// whole first (every record a machine with a valid name; names are trimmed): on any problem
-  /// MachineFileError is thrown and the table is exactly as it was.
-  void Load(const std::filesystem::path& file, bool merge);
+  /// added (with new IDs) after those present, without a test for duplicates. A file that cannot
+  /// be read, or is no machine list (a record without its DataContentFlag), throws
+  /// MachineFileError and leaves the table exactly as it was. A record whose machine name is
+  /// refused is left out and the others load; the answer says how many and why. Names are
+  /// trimmed.
+  MachineFileLoad Load(const std::filesystem::path& file, bool merge);
   /// Writes the whole table (through a temporary file); throws MachineFileError.
   void Save(const std::filesystem::path& file) const;
 

@@ -96,7 +96,9 @@ AddressWalkResult FindMachinesInRange(platform::Platform& platform, std::string_
     if (platform.resolver->AddressToName(address, &hostName) != platform::kErrorSuccess)
       return true;
     const CheckedMachineName checked = CheckMachineName(MachineNameFromHostName(hostName));
-    if (checked.ok() && names.insert(checked.name).second)
+    if (!checked.ok())
+      result.refused.push_back(text + " (" + hostName + "): " + checked.error);
+    else if (names.insert(checked.name).second)
       result.found.push_back({text, checked.name});
     return true;
   });

@@ -46,8 +46,10 @@ struct AddressWalkResult {
   bool ok = false;
   std::string error;
   /// One entry per machine name (the first address that gave it), in walk order. Names that are
-  /// not valid machine names are left out.
+  /// not valid machine names (a reverse name longer than 15 characters before its first dot, for
+  /// one) are left out, and listed in `refused`: "<address>: <why>".
   std::vector<FoundMachine> found;
+  std::vector<std::string> refused;
   std::uint32_t addressesLookedUp = 0;
   bool stopped = false;
 };

@@ -1,5 +1,6 @@
 #include "discovery/ranges/ManualEntry.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "discovery/machines/MachineNameRules.h"
@@ -32,7 +33,12 @@ char TypedNameCharacter(char typed) {
 
 bool ManualEntryComplete(std::string_view names, std::string_view provider,
                          std::string_view domain) {
-  return !names.empty() && !provider.empty() && !domain.empty();
+  // Blank lines name no machine: OK would add nothing and say nothing.
+  const std::vector<std::string> lines = SplitLines(names);
+  const bool anyName = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return !TrimBlanks(line).empty();
+  });
+  return anyName && !provider.empty() && !domain.empty();
 }
 
 ManualEntryCheck CheckManualEntry(const MachineTable& table, std::string_view provider,

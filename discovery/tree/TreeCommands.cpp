@@ -145,9 +145,10 @@ void ClearAll(MachineTable& table, MachineTree& tree) {
   tree.Clear();
 }
 
-std::size_t DropMachines(MachineTable& table, const MachineTree& tree,
-                         std::span<const NodeId> selection, tables::Table& queue, bool includeRed) {
-  const std::vector<std::int32_t> ids = CollectSelectedMachines(table, tree, selection, includeRed);
+DropCount DropMachines(MachineTable& table, const MachineTree& tree,
+                       std::span<const NodeId> selection, tables::Table& queue) {
+  // Red machines are collected too, so that the drop can say how many it left out.
+  const std::vector<std::int32_t> ids = CollectSelectedMachines(table, tree, selection, true);
   const std::size_t providerField = queue.FieldIndex("ProviderName");
   const std::size_t domainField = queue.FieldIndex("DomainName");
   const std::size_t machineField = queue.FieldIndex("MachineName");
@@ -155,22 +156,43 @@ std::size_t DropMachines(MachineTable& table, const MachineTree& tree,
   for (std::size_t row = 0; row < queue.RecordCount(); ++row)
     queued.insert(PairKey(queue.TextAt(row, domainField), queue.TextAt(row, machineField)));
 
-  std::size_t added = 0;
+  DropCount count;
   const auto guard = table.Guard();
   tables::ControlsDisabled quiet(queue);
   for (const std::int32_t id : ids) {
     const std::optional<std::size_t> row = table.RowOf(id);
-    if (!row || (table.FlagsAt(*row) & kContentDisconnected)) continue;
+    if (!row) continue;
+    if (table.FlagsAt(*row) & kContentDisconnected) {
+      ++count.red;
+      continue;
+    }
     const std::string domain = table.TextAt(*row, kFieldDomainName);
     const std::string machine = table.TextAt(*row, kFieldMachineName);
-    if (!queued.insert(PairKey(domain, machine)).second) continue;
+    if (!queued.insert(PairKey(domain, machine)).second) {
+      ++count.alreadyQueued;
+      continue;
+    }
     queue.Append();
     queue.FieldAt(providerField).SetAsString(table.TextAt(*row, kFieldProviderName));
     queue.FieldAt(domainField).SetAsString(domain);
     queue.FieldAt(machineField).SetAsString(machine);
-    ++added;
+    ++count.added;
   }
-  return added;
+  return count;
+}
+
+std::string DropSummaryText(const DropCount& count) {
+  const auto machines = [](std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " machine" : " machines");
+  };
+  std::string text = (count.added == 0 ? std::string("No machine") : machines(count.added)) +
+                     " added to the queue";
+  if (count.red == 0 && count.alreadyQueued == 0) return text + ".";
+  text += "; skipped: ";
+  if (count.red > 0) text += std::to_string(count.red) + " red (not reachable at the last scan)";
+  if (count.red > 0 && count.alreadyQueued > 0) text += ", ";
+  if (count.alreadyQueued > 0) text += std::to_string(count.alreadyQueued) + " already queued";
+  return text + ".";
 }
 
 std::string MachinesStatusText(std::size_t count) {

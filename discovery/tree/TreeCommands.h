@@ -53,12 +53,21 @@ void RemoveRedMark(MachineTable& table, MachineTree& tree, std::span<const NodeI
 /// Empties the table and the tree.
 void ClearAll(MachineTable& table, MachineTree& tree);
 
+/// What a drop onto the queue did with the machines it was given.
+struct DropCount {
+  std::size_t added = 0;
+  std::size_t red = 0;            // skipped: red machines
+  std::size_t alreadyQueued = 0;  // skipped: the queue holds them already (or the drop twice)
+};
+
 /// A drop onto the machine queue (a table with ProviderName, DomainName and MachineName): each
-/// machine of CollectSelectedMachines(includeRed) is appended unless the queue already holds its
-/// (domain, machine) pair, compared exactly, or the record is red. Answers the rows added.
-std::size_t DropMachines(MachineTable& table, const MachineTree& tree,
-                         std::span<const NodeId> selection, tables::Table& queue,
-                         bool includeRed = false);
+/// machine the selection covers is appended unless the queue already holds its (domain,
+/// machine) pair, compared exactly, or the record is red; the skipped ones are counted.
+DropCount DropMachines(MachineTable& table, const MachineTree& tree,
+                       std::span<const NodeId> selection, tables::Table& queue);
+
+/// What the window says after a drop: how many were added, and how many were skipped and why.
+std::string DropSummaryText(const DropCount& count);
 
 /// "Machines: %2d" with the record count.
 std::string MachinesStatusText(std::size_t count);

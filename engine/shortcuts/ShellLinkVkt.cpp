@@ -42,12 +42,6 @@ std::string PathPart(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-// The name after the last backslash or drive colon.
-std::string NamePart(std::string_view path) {
-  const std::size_t delimiter = path.find_last_of("\\:");
-  return std::string(delimiter == std::string_view::npos ? path : path.substr(delimiter + 1));
-}
-
 // The name with its last extension (after the final period of the name part) replaced.
 std::string ChangeExtension(std::string_view name, std::string_view extension) {
   const std::size_t delimiter = name.find_last_of(".\\:");
@@ -89,7 +83,7 @@ LinkChange& Report(LinkChange* change, LinkChange& scratch, std::string path) {
 bool HoldsBytes(platform::Platform& p, std::string_view path,
                 const std::vector<std::uint8_t>& bytes, WinError* read = nullptr) {
   std::vector<std::uint8_t> existing;
-  const WinError error = p.files->ReadWholeFile(path, &existing);
+  const WinError error = p.files->ReadWholeFile(path, platform::kMaxLinkFileBytes, &existing);
   if (read) *read = error;
   return error == platform::kErrorSuccess && existing == bytes;
 }
@@ -119,11 +113,19 @@ bool DeleteReportedFile(platform::Platform& p, LinkChange& report) {
   return true;
 }
 
+// The last name of a source path. Windows takes "/" as a separator as well as "\\", and a
+// source chosen with a file dialog of the host can be written either way.
+std::string SourceName(std::string_view source) {
+  while (!source.empty() && (source.back() == '\\' || source.back() == '/'))
+    source.remove_suffix(1);
+  const std::size_t delimiter = source.find_last_of("\\/:");
+  return std::string(delimiter == std::string_view::npos ? source : source.substr(delimiter + 1));
+}
+
 // The folder a directory copy writes to and a directory removal deletes: folder\(last name of
 // the source). Empty when that name would lead out of `folder`.
 std::string DirectoryTarget(std::string_view sourceFolder, std::string_view folder) {
-  std::string name = adminlib::ExcludeTrailingBackslash(sourceFolder);
-  adminlib::LastPathComponent(name);
+  const std::string name = SourceName(sourceFolder);
   if (!IsPlainEntryName(name)) return {};
   return adminlib::IncludeTrailingBackslash(folder) + name;
 }
@@ -221,12 +223,12 @@ bool DeleteShellLink(platform::Platform& p, std::string_view linkName, std::stri
 
 bool CopyLinkFile(platform::Platform& p, std::string_view sourceFile, std::string_view folder,
                   LinkChange* change) {
-  const std::string name = NamePart(sourceFile);
+  const std::string name = SourceName(sourceFile);
   if (!IsPlainEntryName(name)) return Refuse();
   LinkChange scratch;
   LinkChange& report = Report(change, scratch, adminlib::IncludeTrailingBackslash(folder) + name);
   std::vector<std::uint8_t> source;
-  const WinError read = p.files->ReadWholeFile(sourceFile, &source);
+  const WinError read = p.files->ReadWholeFile(sourceFile, platform::kMaxLinkFileBytes, &source);
   if (read == platform::kErrorSuccess && HoldsBytes(p, report.path, source)) {
     report.effect = LinkEffect::Unchanged;
     return true;
@@ -244,7 +246,7 @@ bool CopyLinkFile(platform::Platform& p, std::string_view sourceFile, std::strin
 
 bool DeleteLinkFile(platform::Platform& p, std::string_view fileName, std::string_view folder,
                     bool removeEmptiedFolder, LinkChange* change) {
-  const std::string name = NamePart(fileName);
+  const std::string name = SourceName(fileName);
   if (!IsPlainEntryName(name)) return Refuse();
   LinkChange scratch;
   LinkChange& report = Report(change, scratch, adminlib::IncludeTrailingBackslash(folder) + name);

@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include "adminlib/LastError.h"
 #include "definitions/DefinitionFields.h"
 #include "engine/shortcuts/ShellLinkVkt.h"
 
@@ -128,14 +129,21 @@ void RunShortcutAction(platform::Platform& p, const ShortcutActionInputs& inputs
   bool done = false;
   LinkChange change;
   change.dryRun = inputs.dryRun;
-  if (!inputs.destination.empty()) {
+  std::string reason(inputs.destinationProblem);
+  if (!inputs.destination.empty() && reason.empty()) {
+    adminlib::ClearThreadLastErrorText();
     try {
       if (!inputs.definition) throw tables::TableError("no definition table");
       done = create ? Create(p, kind, *inputs.definition, inputs.destination, change)
                     : Remove(p, kind, *inputs.definition, inputs.destination, change);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       done = false;
+      adminlib::SetLastErrorText(error.what());
     }
+    // A copy fails for reasons of its source or destination that the administrator must see
+    // (the source is gone, access is denied): the system's text goes with the row.
+    if (!done && create && kind != DefinitionKind::Normal)
+      reason = adminlib::GetThreadLastErrorText();
   }
   if (change.effect != LinkEffect::None)
     reports.ReportLinkChange(inputs.domain, inputs.machine, change);
@@ -152,11 +160,14 @@ void RunShortcutAction(platform::Platform& p, const ShortcutActionInputs& inputs
     }
     return;
   }
-  reports.AddStatusRow(inputs.machine, texts.failedStatus, inputs.shortcutName);
+  // The name alone does not say what to mend; the system's reason does.
+  const std::string described =
+      reason.empty() ? std::string(inputs.shortcutName) : Join(inputs.shortcutName, " - " + reason);
+  reports.AddStatusRow(inputs.machine, texts.failedStatus, described);
   reports.ShowStatusPane(Join(texts.failedPane, inputs.machine));
   reports.AddLiveResult(inputs.domain, inputs.machine, kFailureMark,
-                        Join(texts.failedLive, inputs.shortcutName));
-  failReason = Join(texts.failReason, inputs.shortcutName);
+                        Join(texts.failedLive, described));
+  failReason = Join(texts.failReason, described);
   reports.AddFailedComputer(kFailedComputerProvider, inputs.domain, inputs.machine, failReason,
                             inputs.action);
 }

@@ -43,6 +43,9 @@ struct ShortcutActionInputs {
   const tables::Table* definition = nullptr;
   std::string_view shortcutName;  // used in the texts only
   std::string_view destination;   // the machine's folder of the definition's location
+  /// Why the destination cannot be used (a per-user folder without a user's profile), or "".
+  /// The action then fails with this reason and touches nothing.
+  std::string_view destinationProblem;
   std::string_view machine;
   std::string_view domain;
   /// Look at the link as the action would, change nothing, and report only the change.
@@ -51,8 +54,10 @@ struct ShortcutActionInputs {
 
 /// Creates or removes the chosen definition's shortcut in the destination and reports the
 /// outcome: first the change (ReportLinkChange, when the operation got as far as the link), then
-/// the texts. A failure (a false answer, an empty destination, or anything raised, such as a
-/// missing field) writes the failure texts, sets `failReason` and records the failed computer.
+/// the texts. A failure (a false answer, an empty or unusable destination, or anything raised,
+/// such as a missing field) writes the failure texts, sets `failReason` and records the failed
+/// computer; the reason of an unusable destination, and the system's reason of a failed copy,
+/// follow the definition's name.
 /// A dry run writes no success texts, and none for a link that is absent; what it cannot do
 /// fails as the real run would. Another action or a kind outside 0 to 2 does nothing.
 void RunShortcutAction(platform::Platform& p, const ShortcutActionInputs& inputs,

@@ -71,16 +71,12 @@ std::string OrElse(const Rule& first, const Rule& second) {
 
 class VariableResolver {
  public:
-  VariableResolver(adminlib::MachineContext& machine, adminlib::MachineContext& local,
-                   bool interactive, VariablePass pass)
-      : context_(machine),
-        localContext_(local),
-        machine_(adminlib::StripUncPrefix(machine.Machine())),
-        local_(machine.Platform().system->ComputerName()),
-        interactiveRules_(interactive || pass == VariablePass::Retry),
-        retry_(pass == VariablePass::Retry) {}
+  explicit VariableResolver(adminlib::MachineContext& machine)
+      : context_(machine), machine_(adminlib::StripUncPrefix(machine.Machine())) {}
 
-  // The machine's own folder as a share path.
+  // The machine's own folder as a share path. Per-user rows are read for the user logged on,
+  // or for the last user whose hive the worker mounted; with neither they are empty, never
+  // another computer's folder moved over.
   std::string Remote(std::size_t row) const {
     std::string path, share;
     GetSpecialFolder(context_, row, path);
@@ -88,74 +84,29 @@ class VariableResolver {
     return share;
   }
 
-  // The administrator's own folder, moved over to the machine: without a logged-on user there
-  // is no user of the machine to ask, and the administrator's layout is the best guess.
-  std::string Repointed(std::size_t row, bool convertWithMachine = false) const {
-    std::string path, share;
-    GetSpecialFolder(localContext_, row, path);
-    adminlib::LocalPathToAdminShare(convertWithMachine ? machine_ : local_, path, share);
-    return adminlib::ReplaceAllIgnoreCase(share, local_, machine_);
-  }
-
-  // A per-user folder: the logged-on user's, else the administrator's re-pointed.
-  std::string User(std::size_t row, bool convertWithMachine = false) const {
-    return interactiveRules_ ? Remote(row) : Repointed(row, convertWithMachine);
-  }
-
-  // A machine-wide folder, with the re-pointed one as alternative without a logon.
-  std::string Common(std::size_t row) const {
-    if (interactiveRules_) return Remote(row);
-    return OrElse([&] { return Remote(row); }, [&] { return Repointed(row); });
-  }
-
   std::string ProgramFilesDir() const {
-    const auto folder = [&](std::size_t row) {
-      return interactiveRules_ ? Remote(row) : Repointed(row, true);
-    };
     std::string value;
     if (adminlib::IsWindowsXP(context_) || adminlib::IsWindows2000(context_) ||
         adminlib::IsWindows2003(context_) || adminlib::IsWindowsNT4(context_)) {
-      value = folder(kRowProgramFiles);
+      value = Remote(kRowProgramFiles);
     }
     if (adminlib::IsWindowsVista(context_)) {
-      value = OrElse([&] { return folder(kRowProgramFilesX86); },
-                     [&] { return folder(kRowProgramFiles); });
+      value = OrElse([&] { return Remote(kRowProgramFilesX86); },
+                     [&] { return Remote(kRowProgramFiles); });
     }
     return value;
   }
 
   std::string ProgramFilesDirX86() const {
-    if (interactiveRules_) {
-      return OrElse([&] { return Remote(kRowProgramFilesX86); },
-                    [&] { return Remote(kRowProgramFiles); });
-    }
-    return OrElse([&] { return Repointed(kRowProgramFilesX86); },
-                  [&] { return Repointed(kRowProgramFiles); });
-  }
-
-  std::string CommonFavorites() const {
-    if (retry_) return Remote(kRowCommonFavorites);
-    return OrElse([&] { return Remote(kRowCommonFavorites); },
-                  [&] { return Repointed(kRowCommonFavorites); });
-  }
-
-  std::string AdminTools() const {
-    if (retry_) return Remote(kRowAdminTools);
-    if (!interactiveRules_) return Repointed(kRowAdminTools);
-    return OrElse([&] { return Remote(kRowAdminTools); },
-                  [&] { return Repointed(kRowAdminTools); });
+    return OrElse([&] { return Remote(kRowProgramFilesX86); },
+                  [&] { return Remote(kRowProgramFiles); });
   }
 
   const std::string& machine() const { return machine_; }
-  adminlib::MachineContext& context() const { return context_; }
 
  private:
   adminlib::MachineContext& context_;
-  adminlib::MachineContext& localContext_;
   std::string machine_;
-  std::string local_;
-  bool interactiveRules_;
-  bool retry_;
 };
 
 // Each variable on its own: one that fails takes its fallback and the others go on.
@@ -169,11 +120,10 @@ void GuardedRule(std::string& field, const Rule& rule, const std::string& fallba
 
 }  // namespace
 
-DeploymentVariables ResolveDeploymentVariables(adminlib::MachineContext& machine,
-                                               adminlib::MachineContext& local, bool interactive,
+DeploymentVariables ResolveDeploymentVariables(adminlib::MachineContext& machine, bool interactive,
                                                std::string_view osFamily, VariablePass pass,
                                                const VariableChoice& choice) {
-  const VariableResolver r(machine, local, interactive, pass);
+  const VariableResolver r(machine);
   const std::string& name = r.machine();
   DeploymentVariables v;
   v.machine = name;
@@ -208,59 +158,59 @@ DeploymentVariables ResolveDeploymentVariables(adminlib::MachineContext& machine
   Guarded(
       v.programFilesDir, [&] { return r.ProgramFilesDir(); }, cShare + "\\Program Files");
   Guarded(
-      v.cookiesDir, [&] { return r.User(kRowCookies, true); }, cShare);
+      v.cookiesDir, [&] { return r.Remote(kRowCookies); }, cShare);
   Guarded(
-      v.startupCurrentUser, [&] { return r.User(kRowStartup, true); }, cShare);
+      v.startupCurrentUser, [&] { return r.Remote(kRowStartup); }, cShare);
   Guarded(
-      v.startupAllUsers, [&] { return r.Common(kRowCommonStartup); }, cShare);
+      v.startupAllUsers, [&] { return r.Remote(kRowCommonStartup); }, cShare);
   Guarded(
       v.profileCurr, [&] { return GetCurrentUserPath(machine); }, cShare);
   Guarded(
       v.profileAll, [&] { return GetAllUsersPath(machine); }, cShare);
   Guarded(
-      v.favorites, [&] { return r.User(kRowFavorites); }, cShare);
+      v.favorites, [&] { return r.Remote(kRowFavorites); }, cShare);
   Guarded(
-      v.commonFavorites, [&] { return r.CommonFavorites(); }, cShare);
+      v.commonFavorites, [&] { return r.Remote(kRowCommonFavorites); }, cShare);
   Guarded(
-      v.personal, [&] { return r.User(kRowPersonal); }, cShare);
+      v.personal, [&] { return r.Remote(kRowPersonal); }, cShare);
   Guarded(
-      v.fonts, [&] { return r.User(kRowFonts); }, cShare);
+      v.fonts, [&] { return r.Remote(kRowFonts); }, cShare);
   Guarded(
-      v.appData, [&] { return r.User(kRowAppData); }, cShare);
+      v.appData, [&] { return r.Remote(kRowAppData); }, cShare);
   Guarded(
-      v.localAppData, [&] { return r.User(kRowLocalAppData); }, cShare);
+      v.localAppData, [&] { return r.Remote(kRowLocalAppData); }, cShare);
   Guarded(
-      v.commonAppData, [&] { return r.Common(kRowCommonAppData); }, cShare);
+      v.commonAppData, [&] { return r.Remote(kRowCommonAppData); }, cShare);
   Guarded(
-      v.history, [&] { return r.User(kRowHistory); }, cShare);
+      v.history, [&] { return r.Remote(kRowHistory); }, cShare);
   Guarded(
       v.programFilesDirX86, [&] { return r.ProgramFilesDirX86(); }, cShare + "\\Program Files");
   Guarded(
-      v.commonDocuments, [&] { return r.Common(kRowCommonDocuments); }, cShare);
+      v.commonDocuments, [&] { return r.Remote(kRowCommonDocuments); }, cShare);
   Guarded(
-      v.adminTools, [&] { return r.AdminTools(); }, cShare);
+      v.adminTools, [&] { return r.Remote(kRowAdminTools); }, cShare);
   Guarded(
-      v.commonAdminTools, [&] { return r.User(kRowCommonAdminTools); }, cShare);
+      v.commonAdminTools, [&] { return r.Remote(kRowCommonAdminTools); }, cShare);
   Guarded(
-      v.startMenu, [&] { return r.User(kRowStartMenu); }, cShare);
+      v.startMenu, [&] { return r.Remote(kRowStartMenu); }, cShare);
   Guarded(
-      v.programs, [&] { return r.User(kRowPrograms); }, cShare);
+      v.programs, [&] { return r.Remote(kRowPrograms); }, cShare);
   Guarded(
-      v.commonPrograms, [&] { return r.Common(kRowCommonPrograms); }, cShare);
+      v.commonPrograms, [&] { return r.Remote(kRowCommonPrograms); }, cShare);
   Guarded(
-      v.desktopDirectory, [&] { return r.User(kRowDesktopDirectory); }, cShare);
+      v.desktopDirectory, [&] { return r.Remote(kRowDesktopDirectory); }, cShare);
   Guarded(
-      v.commonDesktopDirectory, [&] { return r.Common(kRowCommonDesktopDirectory); }, cShare);
+      v.commonDesktopDirectory, [&] { return r.Remote(kRowCommonDesktopDirectory); }, cShare);
   Guarded(
-      v.commonStartup, [&] { return r.User(kRowCommonStartup); }, cShare);
+      v.commonStartup, [&] { return r.Remote(kRowCommonStartup); }, cShare);
   Guarded(
-      v.myPictures, [&] { return r.User(kRowMyPictures); }, cShare);
+      v.myPictures, [&] { return r.Remote(kRowMyPictures); }, cShare);
   Guarded(
-      v.templates, [&] { return r.User(kRowTemplates); }, cShare);
+      v.templates, [&] { return r.Remote(kRowTemplates); }, cShare);
   Guarded(
-      v.netHood, [&] { return r.User(kRowNetHood); }, cShare);
+      v.netHood, [&] { return r.Remote(kRowNetHood); }, cShare);
   Guarded(
-      v.printHood, [&] { return r.User(kRowPrintHood); }, cShare);
+      v.printHood, [&] { return r.Remote(kRowPrintHood); }, cShare);
 
   Guarded(
       v.allUsersProfile, [&] { return GetAllUsersPath(machine); }, cShare);
@@ -274,18 +224,15 @@ DeploymentVariables ResolveDeploymentVariables(adminlib::MachineContext& machine
 }
 
 DeploymentVariables ResolveDeploymentVariablesWithRetry(adminlib::MachineContext& machine,
-                                                        adminlib::MachineContext& local,
                                                         bool interactive, std::string_view osFamily,
                                                         bool& usedRetry,
                                                         const VariableChoice& choice) {
   usedRetry = false;
   try {
-    return ResolveDeploymentVariables(machine, local, interactive, osFamily, VariablePass::First,
-                                      choice);
+    return ResolveDeploymentVariables(machine, interactive, osFamily, VariablePass::First, choice);
   } catch (const std::exception&) {
     usedRetry = true;
-    return ResolveDeploymentVariables(machine, local, interactive, osFamily, VariablePass::Retry,
-                                      choice);
+    return ResolveDeploymentVariables(machine, interactive, osFamily, VariablePass::Retry, choice);
   }
 }
 
@@ -293,8 +240,7 @@ DeploymentVariables ResolveDeploymentVariables(platform::Platform& p, std::strin
                                                bool interactive, std::string_view osFamily,
                                                VariablePass pass) {
   adminlib::MachineContext context(p, machine);
-  adminlib::MachineContext local(p, p.system->ComputerName());
-  return ResolveDeploymentVariables(context, local, interactive, osFamily, pass);
+  return ResolveDeploymentVariables(context, interactive, osFamily, pass);
 }
 
 DeploymentVariables ResolveDeploymentVariablesWithRetry(platform::Platform& p,
@@ -302,8 +248,7 @@ DeploymentVariables ResolveDeploymentVariablesWithRetry(platform::Platform& p,
                                                         std::string_view osFamily,
                                                         bool& usedRetry) {
   adminlib::MachineContext context(p, machine);
-  adminlib::MachineContext local(p, p.system->ComputerName());
-  return ResolveDeploymentVariablesWithRetry(context, local, interactive, osFamily, usedRetry);
+  return ResolveDeploymentVariablesWithRetry(context, interactive, osFamily, usedRetry);
 }
 
 }  // namespace lw::engine

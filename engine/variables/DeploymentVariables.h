@@ -74,8 +74,8 @@ extern const std::array<NamedVariable, kNamedVariableCount> NamedVariables;
 /// The value of a named variable ("%windir%", compared exactly), or null for another name.
 const std::string* FindVariable(const DeploymentVariables& variables, std::string_view name);
 
-/// Which rules a pass uses. The retry pass follows the interactive rules throughout and has no
-/// re-pointed alternatives, for when the first pass failed as a whole.
+/// Which rules a pass uses. The retry pass reads the install drive inside the rule of "%rootdir%",
+/// for when the first pass failed as a whole.
 enum class VariablePass { First, Retry };
 
 /// Which variables a pass resolves: all of them (a fetch lists them), or only the one a
@@ -85,19 +85,17 @@ struct VariableChoice {
   std::string DeploymentVariables::*only = nullptr;  // with all false; null resolves none
 };
 
-/// Resolves the chosen variables of the machine. Per-user folders come from the machine's
-/// logged-on user when `interactive`, else from the administrator's own computer (`local`, the
-/// context of this computer) re-pointed to the machine. A rule that fails takes its fallback;
+/// Resolves the chosen variables of the machine. Per-user folders are the machine's own for its
+/// logged-on user, or, when nobody is logged on, for the last user whose hive is mounted; with
+/// neither they are empty. `interactive` is only recorded. A rule that fails takes its fallback;
 /// only a failure outside the rules escapes.
-DeploymentVariables ResolveDeploymentVariables(adminlib::MachineContext& machine,
-                                               adminlib::MachineContext& local, bool interactive,
+DeploymentVariables ResolveDeploymentVariables(adminlib::MachineContext& machine, bool interactive,
                                                std::string_view osFamily, VariablePass pass,
                                                const VariableChoice& choice = {});
 
 /// ResolveDeploymentVariables, and when that fails as a whole, the retry pass;
 /// `usedRetry` tells which one gave the result.
 DeploymentVariables ResolveDeploymentVariablesWithRetry(adminlib::MachineContext& machine,
-                                                        adminlib::MachineContext& local,
                                                         bool interactive, std::string_view osFamily,
                                                         bool& usedRetry,
                                                         const VariableChoice& choice = {});

@@ -59,6 +59,7 @@ enum SpecialFolderRow : std::size_t {
   kRowSystem = 25,
   kRowProgramFiles = 26,
   kRowMyPictures = 27,
+  kRowProfile = 28,
   kRowProgramFilesX86 = 29,
   kRowCommonDocuments = 31,
   kRowCommonAdminTools = 32,

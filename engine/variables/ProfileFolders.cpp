@@ -77,6 +77,19 @@ ProfileProbe ProbeProfile(MachineContext& machine, ProfileLayout layout) {
   return probe;
 }
 
+// The profile folder ProfileList gives for the user whose folders are read (logged on, or the
+// last user with their hive mounted), as a share path; "" when there is none.
+std::string ListedProfileFolder(MachineContext& machine) {
+  std::string local, share;
+  try {
+    if (!GetSpecialFolder(machine, kRowProfile, local)) return {};
+  } catch (const std::exception&) {
+    return {};  // the probe may still find the profile
+  }
+  adminlib::LocalPathToAdminShare(machine.Machine(), local, share);
+  return share;
+}
+
 std::size_t FindIgnoreCase(std::string_view text, std::string_view part) {
   const auto lower = [](char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -106,8 +119,10 @@ std::string UserFolderWithSuffix(MachineContext& machine, const char* classicSuf
   try {
     const ProfileLayout layout = LayoutOf(machine);
     if (layout == ProfileLayout::Classic || layout == ProfileLayout::Vista) {
-      result = GetCurrentUserPath(machine) +
-               (layout == ProfileLayout::Vista ? vistaSuffix : classicSuffix);
+      const std::string profile = GetCurrentUserPath(machine);
+      // No user's profile, no user's folder: never the bare suffix or the share's root.
+      if (profile.empty()) return {};
+      result = profile + (layout == ProfileLayout::Vista ? vistaSuffix : classicSuffix);
     }
   } catch (const std::exception&) {
   }
@@ -119,16 +134,26 @@ std::string UserFolderWithSuffix(MachineContext& machine, const char* classicSuf
 std::string GetCurrentUserPath(MachineContext& machine) {
   const ProfileLayout layout = LayoutOf(machine);
   if (layout == ProfileLayout::Nt4 || layout == ProfileLayout::None) return {};
+  // The machine's own record of the user's profile comes first; the probe finds a profile that
+  // ProfileList does not name.
+  if (const std::string listed = ListedProfileFolder(machine); !listed.empty()) return listed;
   const ProfileProbe probe = ProbeProfile(machine, layout);
-  std::string folder = probe.found;
-  if (folder.empty()) folder = probe.user.empty() ? "Administrator" : probe.user;
-  return ShareRoot(machine.Machine()) + "\\" + DriveOf(machine) + ProfilesRoot(layout) + folder;
+  // Without a profile in use there is no user's folder: a made-up one would be created by the
+  // first link written into it and be seen by nobody.
+  if (probe.found.empty()) return {};
+  return ShareRoot(machine.Machine()) + "\\" + DriveOf(machine) + ProfilesRoot(layout) +
+         probe.found;
 }
 
 std::string GetUserProfileName(MachineContext& machine) {
   std::string user, domain, sid;
   try {
     adminlib::GetLoggedOnUser(machine, user, domain, sid);
+    std::string listed = ListedProfileFolder(machine);
+    if (!listed.empty()) {
+      adminlib::LastPathComponent(listed);
+      return listed;
+    }
     return ProbeProfile(machine, LayoutOf(machine)).found;
   } catch (const std::exception&) {
     return user.empty() ? "Administrator" : user;

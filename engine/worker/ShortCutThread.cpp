@@ -18,6 +18,8 @@
 #include "engine/variables/DestinationFolder.h"
 #include "engine/variables/FolderTable.h"
 #include "engine/variables/ProfileFolders.h"
+#include "engine/variables/UserDestination.h"
+#include "engine/worker/MachineGate.h"
 
 namespace lw::engine {
 namespace {
@@ -117,6 +119,13 @@ void TShortCutThread::Join() {
 }
 
 void TShortCutThread::Execute() {
+  // Never two workers on one machine at once; the pass is left after the closing steps.
+  std::optional<MachineGate::Pass> pass;
+  try {
+    pass.emplace(ProcessMachineGate(), MachineIdentity(p_, order_.machine, &address_));
+  } catch (const std::exception& error) {
+    LogClosingFailure(error.what());
+  }
   try {
     StartStep();
     if (goOn_ && order_.settings.alwaysPing) PingStep();
@@ -186,8 +195,10 @@ void TShortCutThread::StartStep() {
 void TShortCutThread::PingStep() {
   bool answered = false;
   try {
-    answered =
-        discovery::PingQueuedHost(p_, order_.queueEcho.get(), order_.machine, kPingTimeoutMs);
+    // Without a bulk echo's answer, the ping uses the address the gate looked up: the name need
+    // not be looked up again.
+    answered = discovery::PingQueuedHost(p_, order_.queueEcho.get(), order_.machine, kPingTimeoutMs,
+                                         address_);
   } catch (const std::exception&) {
     answered = false;
   }
@@ -340,8 +351,8 @@ void TShortCutThread::VariablesStep() {
     choice.all = false;
     choice.only = DestinationField(order_.specialFolder);
   }
-  variables_ = ResolveDeploymentVariablesWithRetry(*machine_, *local_, interactive_, osFamily_,
-                                                   usedRetry, choice);
+  variables_ =
+      ResolveDeploymentVariablesWithRetry(*machine_, interactive_, osFamily_, usedRetry, choice);
   if (usedRetry)
     reports_->AddStatusRow(order_.machine, "Deployment Variables used from Local Computer", "OK");
 }
@@ -354,9 +365,12 @@ void TShortCutThread::ActionStep() {
   }
   const std::shared_ptr<const tables::Table> definition = reports_->DefinitionRecord();
   const std::string destination = DestinationFolder(order_.specialFolder, variables_);
-  const ShortcutActionInputs inputs{order_.currentAction, order_.definitionKind, definition.get(),
-                                    order_.shortcutName,  destination,           order_.machine,
-                                    order_.domain,        order_.settings.dryRun};
+  const std::string problem =
+      PerUserDestinationProblem(*machine_, order_.specialFolder, destination);
+  const ShortcutActionInputs inputs{
+      order_.currentAction, order_.definitionKind, definition.get(),
+      order_.shortcutName,  destination,           problem,
+      order_.machine,       order_.domain,         order_.settings.dryRun};
   SettingsGate gate(*reports_, order_.settings);
   RunShortcutAction(p_, inputs, gate, failReason_);
 }

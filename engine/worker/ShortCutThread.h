@@ -97,11 +97,12 @@ class TShortCutThread {
   std::thread thread_;
 
   // The machine's state, for this worker alone. The contexts keep the machine's connections and
-  // facts (and the administrator's computer's, for re-pointed folders) from the start step to
-  // the closing steps.
+  // facts (and the administrator's computer's, for the fetch report's installer SID) from the
+  // start step to the closing steps.
   std::optional<adminlib::MachineContext> machine_;
   std::optional<adminlib::MachineContext> local_;
   bool goOn_ = true;
+  std::string address_;  // the machine's IPv4 address, "" when its name does not resolve
   std::string failReason_;
   std::string localComputerName_;
   bool interactive_ = false;

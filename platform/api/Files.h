@@ -19,6 +19,8 @@ inline constexpr std::uint32_t kFileAttributeVolumeLabel = 0x08;
 inline constexpr std::uint32_t kFileAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kFileAttributeArchive = 0x20;
 inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
+/// A symbolic link or junction: GetFileAttributes reports the link itself, not what it names.
+inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400;
 inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 
 /// One entry of a folder listing (WIN32_FIND_DATA, the fields the program reads).
@@ -56,8 +58,14 @@ struct OpenFileOptions {
   bool shareWrite = true;
 };
 
+/// Reads of a file whose size someone else decides stop here: no shell link comes near it.
+inline constexpr std::size_t kMaxLinkFileBytes = 256 * 1024;
+
 /// The file and folder functions of Win32 on local paths ("C:\...") and administrative-share
 /// paths ("\\MACHINE\C$\..."). Names are compared ignoring letter case and created as written.
+/// On another machine's share nothing is done through a symbolic link or junction, nor to a file
+/// that is no plain file: a path that passes through one fails with ERROR_CANT_ACCESS_FILE, so a
+/// planted link cannot send a write, copy or delete elsewhere.
 class Files {
  public:
   virtual ~Files() = default;
@@ -68,6 +76,9 @@ class Files {
   virtual WinError CopyFile(std::string_view source, std::string_view destination,
                             bool failIfExists) = 0;
   virtual WinError MoveFile(std::string_view source, std::string_view destination) = 0;
+  /// MoveFileEx with MOVEFILE_REPLACE_EXISTING: an existing destination file is replaced in one
+  /// step (a folder or a read-only file is not: ERROR_ACCESS_DENIED).
+  virtual WinError MoveFileReplacing(std::string_view source, std::string_view destination) = 0;
   virtual WinError DeleteFile(std::string_view path) = 0;
   /// GetFileAttributesA; kInvalidFileAttributes with the thread's last error set on failure.
   virtual std::uint32_t GetFileAttributes(std::string_view path) = 0;
@@ -80,9 +91,16 @@ class Files {
                             std::unique_ptr<FileStream>* stream) = 0;
 
   /// Whole-file helpers over OpenFile, for the many callers that read or write a file at once.
-  /// The write is closed without a flush to disk.
-  WinError ReadWholeFile(std::string_view path, std::vector<std::uint8_t>* bytes);
+  /// A file longer than `maxBytes` is not read: ERROR_FILE_TOO_LARGE.
+  WinError ReadWholeFile(std::string_view path, std::size_t maxBytes,
+                         std::vector<std::uint8_t>* bytes);
+  /// Writes a temporary file beside `path` and moves it over `path`, so a failure at any step
+  /// (or a process killed part way) leaves the old file whole or no file; the temporary file is
+  /// removed on every failure that lets it be. Closed without a flush to disk.
   WinError WriteWholeFile(std::string_view path, std::span<const std::uint8_t> bytes);
+  /// The name of a new temporary file in the folder of `path` (same separator), for a write or
+  /// copy that is moved into place.
+  static std::string TemporarySibling(std::string_view path);
 };
 
 }  // namespace lw::platform

@@ -21,6 +21,9 @@ class Preferences {
   virtual WinError DeleteValue(std::string_view keyPath, std::string_view name) = 0;
   virtual WinError EnumValues(std::string_view keyPath, std::vector<std::string>* names) = 0;
   virtual WinError EnumKeys(std::string_view keyPath, std::vector<std::string>* names) = 0;
+  /// Why the store could not be read, naming its file (it then reads as empty); empty when it
+  /// was read or does not exist yet. A store without a file of its own has nothing to say.
+  virtual std::string LoadError() { return {}; }
 };
 
 }  // namespace lw::platform

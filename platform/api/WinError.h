@@ -40,6 +40,7 @@ inline constexpr WinError kErrorInvalidLevel = 124;
 inline constexpr WinError kErrorDirNotEmpty = 145;
 inline constexpr WinError kErrorBadPathname = 161;
 inline constexpr WinError kErrorAlreadyExists = 183;
+inline constexpr WinError kErrorFileTooLarge = 223;
 inline constexpr WinError kErrorEnvVarNotFound = 203;
 inline constexpr WinError kErrorFilenameExcedRange = 206;
 inline constexpr WinError kErrorMoreData = 234;
@@ -71,9 +72,16 @@ inline constexpr WinError kErrorLogonFailure = 1326;
 inline constexpr WinError kErrorNoneMapped = 1332;
 inline constexpr WinError kErrorInvalidSid = 1337;
 inline constexpr WinError kErrorNoSuchDomain = 1355;
+inline constexpr WinError kErrorRpcUnknownInterface = 1717;
 inline constexpr WinError kErrorRpcServerUnavailable = 1722;
+inline constexpr WinError kErrorRpcServerTooBusy = 1723;
+inline constexpr WinError kErrorRpcCallFailed = 1726;
+inline constexpr WinError kErrorRpcProtocolError = 1728;
+inline constexpr WinError kErrorRpcProcedureOutOfRange = 1745;
+inline constexpr WinError kErrorRpcBadStubData = 1783;
 inline constexpr WinError kErrorNetlogonNotStarted = 1792;
 inline constexpr WinError kNerrUserNotFound = 2221;
+inline constexpr WinError kErrorCantAccessFile = 1920;
 inline constexpr WinError kErrorNotConnected = 2250;
 
 /// The message text Windows gives for a code, exactly as FormatMessage words it (without the

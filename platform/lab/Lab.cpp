@@ -1,5 +1,7 @@
 #include "platform/lab/Lab.h"
 
+#include "platform/api/LocalFile.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -25,10 +27,9 @@ std::string_view StripBackslashes(std::string_view name) {
 // Reads a hive file; null when it is missing or malformed (the lab reports the registry as
 // corrupt then, as Windows does for a damaged hive).
 std::shared_ptr<RegKey> ReadHive(const std::filesystem::path& file, const std::string& rootName) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return nullptr;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
+  std::string text;
+  if (ReadLocalFile(file, kMaxHiveFileBytes, &text) != LocalReadStatus::Ok) return nullptr;
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
   try {
     regfile::RegDocument document = regfile::ParseRegFile(bytes);
     if (!NamesEqual(document.rootName, rootName)) return nullptr;
@@ -45,15 +46,12 @@ std::shared_ptr<RegKey> ReadMachineHive(const std::filesystem::path& folder,
                                         const MachineConfig& machine) {
   const std::filesystem::path file = ResolveIgnoringCase(folder, {"HKLM.reg"});
   const std::string name = file.string();
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) throw LabError(name + ": is missing");
-  const auto size = std::filesystem::file_size(file, error);
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes(error ? 0 : size);
-  if (error || !in ||
-      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    throw LabError(name + ": cannot be read");
-  }
+  std::string content;
+  const LocalReadStatus read = ReadLocalFile(file, kMaxHiveFileBytes, &content);
+  if (read == LocalReadStatus::Missing) throw LabError(name + ": is missing");
+  if (read != LocalReadStatus::Ok)
+    throw LabError(name + ": " + LocalReadProblem(read, kMaxHiveFileBytes));
+  const std::vector<std::uint8_t> bytes(content.begin(), content.end());
   regfile::RegDocument document;
   try {
     document = regfile::ParseRegFile(bytes);

@@ -30,6 +30,9 @@
 
 namespace lw::platform::lab {
 
+/// No hive file of a real machine comes near this; a larger one is not read.
+inline constexpr std::size_t kMaxHiveFileBytes = 64 * 1024 * 1024;
+
 /// The facilities whose calls the lab counts.
 enum class Facility { Registry, Services, Network, NetApi, Security, Icmp, Resolver, Files, Wmi };
 inline constexpr std::size_t kFacilityCount = 9;

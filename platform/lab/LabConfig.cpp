@@ -1,5 +1,6 @@
 #include "platform/lab/LabConfig.h"
 
+#include "platform/api/LocalFile.h"
 #include "platform/regfile/RegTree.h"
 
 #include <algorithm>
@@ -250,14 +251,25 @@ BrowseFaultConfig ReadBrowseFault(const Reader& r) {
 }
 
 // The API functions whose calls a lab can make fail.
-constexpr const char* kFaultableCalls[] = {
-    "ConnectRegistry",    "OpenKey",           "CreateKey",         "DeleteKey",
-    "QueryValue",         "SetValue",          "DeleteValue",       "EnumKeys",
-    "EnumValues",         "LoadKey",           "UnLoadKey",         "OpenManager",
-    "OpenService",        "QueryStatus",       "QueryConfig",       "Start",
-    "AddConnection",      "CancelConnection",  "LookupAccountName", "LookupAccountSid",
-    "QueryPrimaryDomain", "RemoteTOD",         "GetDCName",         "UserGetGroups",
-    "UserGetLocalGroups", "WkstaTransportEnum"};
+constexpr const char* kFaultableCalls[] = {"ConnectRegistry",    "OpenKey",
+                                           "CreateKey",          "DeleteKey",
+                                           "QueryValue",         "SetValue",
+                                           "DeleteValue",        "EnumKeys",
+                                           "EnumValues",         "LoadKey",
+                                           "UnLoadKey",          "OpenManager",
+                                           "OpenService",        "QueryStatus",
+                                           "QueryConfig",        "Start",
+                                           "AddConnection",      "CancelConnection",
+                                           "LookupAccountName",  "LookupAccountSid",
+                                           "QueryPrimaryDomain", "RemoteTOD",
+                                           "GetDCName",          "UserGetGroups",
+                                           "UserGetLocalGroups", "WkstaTransportEnum",
+                                           "CreateFile",         "ReadFile",
+                                           "WriteFile",          "FlushFileBuffers",
+                                           "CopyFile",           "MoveFile",
+                                           "DeleteFile",         "CreateDirectory",
+                                           "RemoveDirectory",    "GetFileAttributes",
+                                           "SetFileAttributes",  "FindFirstFile"};
 
 CallFaultConfig ReadCallFault(const Reader& r) {
   r.ExpectObject();
@@ -403,8 +415,13 @@ std::string FormatIpv4(std::uint32_t address) {
 LabConfig ReadLabConfig(const std::filesystem::path& folder) {
   const std::filesystem::path path = folder / "lab.json";
   const std::string file = path.string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LabError(file + ": cannot be opened (is " + folder.string() + " a lab folder?)");
+  std::string text;
+  const LocalReadStatus read = ReadLocalFile(path, kMaxLabJsonBytes, &text);
+  if (read == LocalReadStatus::Missing || read == LocalReadStatus::Unreadable)
+    throw LabError(file + ": cannot be opened (is " + folder.string() + " a lab folder?)");
+  if (read != LocalReadStatus::Ok)
+    throw LabError(file + ": " + LocalReadProblem(read, kMaxLabJsonBytes));
+  std::istringstream in(std::move(text));
   return ParseLabConfig(in, file, folder);
 }
 

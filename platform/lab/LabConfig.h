@@ -14,6 +14,9 @@
 // a running lab lives in Lab and LabMachine.
 namespace lw::platform::lab {
 
+/// No lab.json of a network the lab simulates comes near this; a larger one is not read.
+inline constexpr std::size_t kMaxLabJsonBytes = 256 * 1024 * 1024;
+
 /// A lab that cannot be used: the message names the file, the place and what is wrong.
 class LabError : public std::runtime_error {
  public:

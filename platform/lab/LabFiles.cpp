@@ -1,7 +1,78 @@
+#include <algorithm>
+
 #include "platform/lab/Lab.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
 
 namespace lw::platform::lab {
 namespace {
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// A DOS device name (CON, NUL, COM1 ...), also with an extension: Windows keeps them for its
+// devices, and the file server refuses them as file names.
+bool IsDeviceName(std::string_view name) {
+  std::string base = UpperAscii(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ')
+    base.pop_back();
+  static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+  if (std::find(kPlain.begin(), kPlain.end(), base) != kPlain.end()) return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+// What Windows answers for a path whose names it refuses: a reserved character or a control
+// character is an invalid name, a device name on a share is refused by the server.
+WinError CheckWindowsNames(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(start, end - start);
+    for (const char c : name) {
+      if (static_cast<unsigned char>(c) < 32 ||
+          std::string_view("<>\"|?*").find(c) != std::string_view::npos)
+        return kErrorInvalidName;
+    }
+    if (IsDeviceName(name)) return kErrorAccessDenied;
+    start = end + 1;
+  }
+  return kErrorSuccess;
+}
+
+// The part of a Windows path after its root ("\\\\SERVER\\SHARE\\" or "X:\\").
+std::string_view NamesAfterRoot(std::string_view path) {
+  std::size_t skip = 0;
+  if (path.starts_with("\\\\")) {
+    skip = path.find_first_of("\\/", 2);
+    if (skip != std::string_view::npos) skip = path.find_first_of("\\/", skip + 1);
+  } else {
+    skip = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  }
+  return skip == std::string_view::npos || skip >= path.size() ? std::string_view()
+                                                               : path.substr(skip);
+}
+
+// Win32 path normalisation drops the dots and blanks a path ends in: "Notepad.lnk. " names
+// "Notepad.lnk".
+std::string_view WithoutTrailingDotsAndBlanks(std::string_view path) {
+  while (!path.empty() && (path.back() == '.' || path.back() == ' ')) {
+    const std::size_t last = path.find_last_of("\\/");
+    const std::string_view name = path.substr(last == std::string_view::npos ? 0 : last + 1);
+    if (name == "." || name == "..") break;
+    path.remove_suffix(1);
+  }
+  return path;
+}
 
 // An open file of a machine's share: every read, write and flush is a request to the machine,
 // and so is the close.
@@ -29,7 +100,9 @@ class LabFileStream final : public FileStream {
  private:
   WinError Pay(std::string_view call) {
     if (!machine_) return kErrorSuccess;
-    const WinError error = lab_->Reach(*machine_, Facility::Files, call);
+    WinError error = lab_->Reach(*machine_, Facility::Files, call);
+    if (error == kErrorSuccess && call != calls::kFileClose)
+      error = lab_->CallFault(*machine_, call);
     if (error != kErrorSuccess) SetThreadLastError(error);
     return error;
   }
@@ -50,12 +123,14 @@ class LabFiles final : public Files {
   WinError CreateDirectory(std::string_view path) override {
     Mapped target;
     if (WinError error = Map(path, &target, calls::kFileCreateDirectory)) return error;
+    if (WinError error = RefuseLinks(target)) return error;
     return host_->CreateDirectory(target.path);
   }
 
   WinError RemoveDirectory(std::string_view path) override {
     Mapped target;
     if (WinError error = Map(path, &target, calls::kFileRemoveDirectory)) return error;
+    if (WinError error = RefuseLinks(target)) return error;
     return host_->RemoveDirectory(target.path);
   }
 
@@ -65,6 +140,8 @@ class LabFiles final : public Files {
     if (WinError error = Map(source, &from, calls::kFileCopy)) return error;
     if (WinError error = Map(destination, &to, calls::kFileCopy)) return error;
     if (InUse(from) || InUse(to)) return kErrorSharingViolation;
+    if (WinError error = RefuseLinks(from)) return error;
+    if (WinError error = RefuseLinks(to)) return error;
     return host_->CopyFile(from.path, to.path, failIfExists);
   }
 
@@ -73,13 +150,26 @@ class LabFiles final : public Files {
     if (WinError error = Map(source, &from, calls::kFileMove)) return error;
     if (WinError error = Map(destination, &to, calls::kFileMove)) return error;
     if (InUse(from)) return kErrorSharingViolation;
+    if (WinError error = RefuseLinks(from)) return error;
+    if (WinError error = RefuseLinks(to)) return error;
     return host_->MoveFile(from.path, to.path);
+  }
+
+  WinError MoveFileReplacing(std::string_view source, std::string_view destination) override {
+    Mapped from, to;
+    if (WinError error = Map(source, &from, calls::kFileMove)) return error;
+    if (WinError error = Map(destination, &to, calls::kFileMove)) return error;
+    if (InUse(from) || InUse(to)) return kErrorSharingViolation;
+    if (WinError error = RefuseLinks(from)) return error;
+    if (WinError error = RefuseLinks(to)) return error;
+    return host_->MoveFileReplacing(from.path, to.path);
   }
 
   WinError DeleteFile(std::string_view path) override {
     Mapped target;
     if (WinError error = Map(path, &target, calls::kFileDelete)) return error;
     if (InUse(target)) return kErrorSharingViolation;
+    if (WinError error = RefuseLinks(target)) return error;
     return host_->DeleteFile(target.path);
   }
 
@@ -89,12 +179,19 @@ class LabFiles final : public Files {
       SetThreadLastError(error);
       return kInvalidFileAttributes;
     }
-    return host_->GetFileAttributes(target.path);
+    const std::uint32_t attributes = host_->GetFileAttributes(target.path);
+    // Like Windows, the answer is about a link itself, which is no plain file or folder.
+    struct stat info {};
+    if (attributes != kInvalidFileAttributes && target.machine &&
+        ::lstat(target.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+      return attributes | kFileAttributeReparsePoint;
+    return attributes;
   }
 
   WinError SetFileAttributes(std::string_view path, std::uint32_t attributes) override {
     Mapped target;
     if (WinError error = Map(path, &target, calls::kFileSetAttributes)) return error;
+    if (WinError error = RefuseLinks(target)) return error;
     return host_->SetFileAttributes(target.path, attributes);
   }
 
@@ -113,6 +210,7 @@ class LabFiles final : public Files {
     Mapped target;
     if (WinError error = Map(path, &target, calls::kFileCreate)) return error;
     if (InUse(target)) return kErrorSharingViolation;
+    if (WinError error = RefuseLinks(target)) return error;
     std::unique_ptr<FileStream> opened;
     if (WinError error = host_->OpenFile(target.path, options, &opened)) return error;
     *stream = std::make_unique<LabFileStream>(lab_, target.machine, std::move(opened));
@@ -130,13 +228,44 @@ class LabFiles final : public Files {
     return mapped.machine && lab_->IsFileInUse(*mapped.machine, mapped.path);
   }
 
+  // Nothing is done through a symbolic link below a machine's folder (Windows: a symbolic link
+  // or junction on the share), nor to a FIFO, socket or device there: the program refuses to
+  // follow what someone planted on the machine. Every existing component is looked at.
+  static WinError RefuseLinks(const Mapped& mapped) {
+    if (!mapped.machine) return kErrorSuccess;
+    std::error_code error;
+    const std::filesystem::path relative =
+        std::filesystem::path(mapped.path).lexically_relative(mapped.machine->folder());
+    if (relative.empty() || *relative.begin() == "..") return kErrorSuccess;
+    std::filesystem::path current = mapped.machine->folder();
+    for (const auto& component : relative) {
+      if (component.empty()) continue;
+      current /= component;
+      struct stat info {};
+      if (::lstat(current.c_str(), &info) != 0) return kErrorSuccess;  // the rest is missing
+      if (S_ISLNK(info.st_mode)) return Refused();
+      if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) return Refused();
+    }
+    return kErrorSuccess;
+  }
+
+  static WinError Refused() {
+    SetThreadLastError(kErrorCantAccessFile);
+    return kErrorCantAccessFile;
+  }
+
   // Maps the path and pays the round trip of `call` on its machine.
   WinError Map(std::string_view path, Mapped* mapped, std::string_view call) {
     if (!path.empty() && path.front() == '/') {
+      // A host file (a link source the administrator chose on this computer). Windows reads a
+      // backslash as a separator, and the program joins names to it with one.
       mapped->path = std::string(path);
+      std::replace(mapped->path.begin(), mapped->path.end(), '\\', '/');
       mapped->machine = nullptr;
       return kErrorSuccess;
     }
+    path = WithoutTrailingDotsAndBlanks(path);
+    if (path.empty()) return kErrorPathNotFound;
     std::filesystem::path real;
     if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
       if (WinError error = MapShare(path.substr(2), &real, &mapped->machine, call)) return error;
@@ -145,6 +274,13 @@ class LabFiles final : public Files {
       lab_->Reach(*mapped->machine, Facility::Files, call);
       if (WinError error = lab_->MapDrivePath(*mapped->machine, path, &real)) return error;
     }
+    if (WinError error = CheckWindowsNames(NamesAfterRoot(path))) return error;
+    // A fault of the call (a full share answering WriteFile with 112, ...) names the file.
+    const std::size_t nameStart = path.find_last_of("\\/");
+    if (WinError error = lab_->CallFault(
+            *mapped->machine, call,
+            nameStart == std::string_view::npos ? path : path.substr(nameStart + 1)))
+      return error;
     mapped->path = real.string();
     // A path that named a folder keeps its trailing separator for the host's checks.
     if (path.back() == '\\' || path.back() == '/') mapped->path += '/';

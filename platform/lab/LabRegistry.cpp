@@ -2,6 +2,8 @@
 #include <unordered_map>
 
 #include "platform/lab/Lab.h"
+
+#include "platform/api/LocalFile.h"
 #include "platform/regfile/RegFile.h"
 
 namespace lw::platform::lab {
@@ -393,13 +395,21 @@ class LabRegistry final : public Registry {
   }
 
   static WinError ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>* bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return kErrorFileNotFound;
-    char buffer[65536];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-      bytes->insert(bytes->end(), buffer, buffer + file.gcount());
+    std::string text;
+    switch (ReadLocalFile(path, kMaxHiveFileBytes, &text)) {
+      case LocalReadStatus::Ok:
+        bytes->assign(text.begin(), text.end());
+        return kErrorSuccess;
+      case LocalReadStatus::Missing:
+        return kErrorFileNotFound;
+      case LocalReadStatus::NotAFile:
+        return kErrorCantAccessFile;
+      case LocalReadStatus::TooLarge:
+        return kErrorFileTooLarge;
+      case LocalReadStatus::Unreadable:
+        break;
     }
-    return file.bad() ? kErrorReadFault : kErrorSuccess;
+    return kErrorReadFault;
   }
 
   std::shared_ptr<Lab> lab_;

@@ -87,6 +87,8 @@ WinError WinErrorFromErrno(int error, FileCall call, std::string_view path) {
       return kErrorInvalidHandle;
     case EINVAL:
       return kErrorInvalidParameter;
+    case ENXIO:  // a FIFO without reader, a device without its hardware
+      return kErrorCantAccessFile;
     case EIO:
       return call == FileCall::Read ? kErrorReadFault : kErrorWriteFault;
     default:

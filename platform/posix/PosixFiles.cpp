@@ -163,6 +163,28 @@ WinError PosixFiles::MoveFile(std::string_view source, std::string_view destinat
   return kErrorSuccess;
 }
 
+WinError PosixFiles::MoveFileReplacing(std::string_view source, std::string_view destination) {
+  const std::string from(source);
+  const std::string to(destination);
+  struct stat fromInfo {};
+  if (::lstat(from.c_str(), &fromInfo) != 0) return FailErrno(FileCall::MoveFile, from);
+  auto& table = OpenFileTable::Instance();
+  auto frozen = table.Freeze();
+  struct stat toInfo {};
+  if (::lstat(to.c_str(), &toInfo) == 0) {
+    // MoveFileEx replaces files only, and no read-only one.
+    if (S_ISDIR(toInfo.st_mode) || S_ISDIR(fromInfo.st_mode) || IsReadOnly(toInfo))
+      return Fail(kErrorAccessDenied);
+    if (table.IsOpenFrozen(KeyOf(toInfo))) return Fail(kErrorSharingViolation);
+  }
+  if (table.IsOpenFrozen(KeyOf(fromInfo))) return Fail(kErrorSharingViolation);
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (errno == EXDEV) return Fail(kErrorNotSameDevice);
+    return FailErrno(FileCall::MoveFile, to);
+  }
+  return kErrorSuccess;
+}
+
 WinError PosixFiles::DeleteFile(std::string_view path) {
   const std::string file(path);
   auto& table = OpenFileTable::Instance();
@@ -254,7 +276,9 @@ WinError PosixFiles::OpenFile(std::string_view path, const OpenFileOptions& opti
   const auto disposition = options.disposition;
   // Replacing a file's contents writes to it, whatever access the caller asked for.
   const bool writes = options.write || disposition == CreateDisposition::CreateAlways;
-  const int flags = O_CLOEXEC | (writes ? (options.read ? O_RDWR : O_WRONLY) : O_RDONLY);
+  // Opened without blocking, so a FIFO answers at once and is refused below.
+  const int flags =
+      O_CLOEXEC | O_NONBLOCK | (writes ? (options.read ? O_RDWR : O_WRONLY) : O_RDONLY);
   const FileAccess access{options.read, options.write, options.shareRead, options.shareWrite};
   auto& table = OpenFileTable::Instance();
 
@@ -284,7 +308,11 @@ WinError PosixFiles::OpenFile(std::string_view path, const OpenFileOptions& opti
     if (::fstat(fd, &info) != 0) return FailErrno(FileCall::OpenFile, file);
     // Win32 opens no folder as a file, and writes to no read-only file, not even for root.
     if (S_ISDIR(info.st_mode)) return Fail(kErrorAccessDenied);
+    // A FIFO, socket or device would block a read for ever or never end: no file of Windows.
+    if (!S_ISREG(info.st_mode)) return Fail(kErrorCantAccessFile);
     if (existed && writes && IsReadOnly(info)) return Fail(kErrorAccessDenied);
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+      return FailErrno(FileCall::OpenFile, file);
 
     std::uint64_t ticket = 0;
     if (WinError refused = table.Add(fd, KeyOf(info), access, &ticket)) return Fail(refused);

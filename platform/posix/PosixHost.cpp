@@ -1,5 +1,6 @@
 #include <termios.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cstdlib>
 #include <iostream>
@@ -51,6 +52,10 @@ void AddHostFacilities(Platform& platform, const std::filesystem::path& configFo
   platform.preferences = std::make_shared<regfile::RegFilePreferences>(configFolder);
   platform.secrets = std::make_shared<posix::SodiumSecrets>(configFolder);
   platform.shellLink = std::make_shared<shelllink::FileShellLink>(platform.files);
+}
+
+std::vector<int> TerminationSignals() {
+  return {SIGTERM, SIGHUP};
 }
 
 bool StandardErrorIsTerminal() {

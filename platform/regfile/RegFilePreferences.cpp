@@ -81,6 +81,11 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+namespace {
+// The settings take a few kilobytes; a file far beyond that is no settings file.
+constexpr std::size_t kMaxFileBytes = 16 * 1048576;
+}  // namespace
+
 RegFilePreferences::RegFilePreferences(std::filesystem::path folder)
     : folder_(std::move(folder)),
       file_(folder_ / kFileName),
@@ -104,7 +109,8 @@ void RegFilePreferences::LoadLocked() {
   loadFailure_ = kErrorBadDbConfig;
   document_ = EmptyDocument();
 
-  posix::UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: a FIFO put in the file's place answers at once and is refused below.
+  posix::UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) {
     if (errno != ENOENT) {
       loadFailure_ = FromErrno(errno);
@@ -117,8 +123,12 @@ void RegFilePreferences::LoadLocked() {
   std::vector<std::uint8_t> bytes;
   if (::fstat(fd.get(), &status) == 0) {
     FillStamp(stamp_, status);
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    if (!S_ISREG(status.st_mode)) {
+      loadError_ = file_.string() + ": is not a plain file";
+      return;
+    }
   }
+  std::size_t total = 0;
   std::uint8_t buffer[65536];
   while (true) {
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -129,6 +139,12 @@ void RegFilePreferences::LoadLocked() {
       return;
     }
     if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+    if (total > kMaxFileBytes) {
+      loadError_ = file_.string() + ": is larger than " + std::to_string(kMaxFileBytes / 1048576) +
+                   " MiB, more than the settings ever fill";
+      return;
+    }
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
 

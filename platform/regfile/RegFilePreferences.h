@@ -36,7 +36,7 @@ class RegFilePreferences : public lw::platform::Preferences {
 
   /// Why the file could not be used ("<path>: line N: ..."), or empty when it was read or does
   /// not exist yet.
-  std::string LoadError();
+  std::string LoadError() override;
 
   const std::filesystem::path& filePath() const { return file_; }
 

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "platform/win32/ShareLinkGuard.h"
 #include "platform/win32/WideText.h"
 
 namespace lw::platform::win32 {
@@ -80,25 +81,55 @@ DWORD Disposition(CreateDisposition disposition) {
 }  // namespace
 
 WinError Win32Files::CreateDirectory(std::string_view path) {
-  return Check(::CreateDirectoryW(Widen(path).c_str(), nullptr));
+  const std::wstring folder = Widen(path);
+  if (WinError error = RefuseShareLinks(folder)) return error;
+  return Check(::CreateDirectoryW(folder.c_str(), nullptr));
 }
 
 WinError Win32Files::RemoveDirectory(std::string_view path) {
-  return Check(::RemoveDirectoryW(Widen(path).c_str()));
+  const std::wstring folder = Widen(path);
+  if (WinError error = RefuseShareLinks(folder)) return error;
+  return Check(::RemoveDirectoryW(folder.c_str()));
 }
 
 WinError Win32Files::CopyFile(std::string_view source, std::string_view destination,
                               bool failIfExists) {
-  return Check(
-      ::CopyFileW(Widen(source).c_str(), Widen(destination).c_str(), failIfExists ? TRUE : FALSE));
+  const std::wstring from = Widen(source);
+  const std::wstring to = Widen(destination);
+  if (WinError error = RefuseShareLinks(from)) return error;
+  if (WinError error = RefuseShareLinks(to)) return error;
+  if (failIfExists) return Check(::CopyFileW(from.c_str(), to.c_str(), TRUE));
+  // A copy over an existing file is built beside it and moved over it, so a failure part way
+  // never leaves half a destination.
+  const std::wstring temporary = Widen(TemporarySibling(destination));
+  if (!::CopyFileW(from.c_str(), temporary.c_str(), TRUE)) return FailWithLastError();
+  if (::MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return kErrorSuccess;
+  const DWORD error = ::GetLastError();
+  ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only source's copy
+  ::DeleteFileW(temporary.c_str());
+  return Fail(error);
 }
 
 WinError Win32Files::MoveFile(std::string_view source, std::string_view destination) {
-  return Check(::MoveFileW(Widen(source).c_str(), Widen(destination).c_str()));
+  const std::wstring from = Widen(source);
+  const std::wstring to = Widen(destination);
+  if (WinError error = RefuseShareLinks(from)) return error;
+  if (WinError error = RefuseShareLinks(to)) return error;
+  return Check(::MoveFileW(from.c_str(), to.c_str()));
+}
+
+WinError Win32Files::MoveFileReplacing(std::string_view source, std::string_view destination) {
+  const std::wstring from = Widen(source);
+  const std::wstring to = Widen(destination);
+  if (WinError error = RefuseShareLinks(from)) return error;
+  if (WinError error = RefuseShareLinks(to)) return error;
+  return Check(::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
 }
 
 WinError Win32Files::DeleteFile(std::string_view path) {
-  return Check(::DeleteFileW(Widen(path).c_str()));
+  const std::wstring file = Widen(path);
+  if (WinError error = RefuseShareLinks(file)) return error;
+  return Check(::DeleteFileW(file.c_str()));
 }
 
 std::uint32_t Win32Files::GetFileAttributes(std::string_view path) {
@@ -108,7 +139,9 @@ std::uint32_t Win32Files::GetFileAttributes(std::string_view path) {
 }
 
 WinError Win32Files::SetFileAttributes(std::string_view path, std::uint32_t attributes) {
-  return Check(::SetFileAttributesW(Widen(path).c_str(), attributes));
+  const std::wstring file = Widen(path);
+  if (WinError error = RefuseShareLinks(file)) return error;
+  return Check(::SetFileAttributesW(file.c_str(), attributes));
 }
 
 WinError Win32Files::FindFiles(std::string_view pattern, std::vector<FindData>* entries) {
@@ -134,9 +167,16 @@ WinError Win32Files::OpenFile(std::string_view path, const OpenFileOptions& opti
   const DWORD access = (options.read ? GENERIC_READ : 0) | (options.write ? GENERIC_WRITE : 0);
   const DWORD share =
       (options.shareRead ? FILE_SHARE_READ : 0) | (options.shareWrite ? FILE_SHARE_WRITE : 0);
-  HANDLE handle = ::CreateFileW(Widen(path).c_str(), access, share, nullptr,
+  const std::wstring file = Widen(path);
+  if (WinError error = RefuseShareLinks(file)) return error;
+  HANDLE handle = ::CreateFileW(file.c_str(), access, share, nullptr,
                                 Disposition(options.disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return FailWithLastError();
+  // Only plain files: a pipe or device never ends or blocks a read.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    return Fail(ERROR_CANT_ACCESS_FILE);
+  }
   *stream = std::make_unique<HandleStream>(handle);
   return kErrorSuccess;
 }

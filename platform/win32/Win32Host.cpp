@@ -1,5 +1,6 @@
 #include "platform/HostFacilities.h"
 
+#include <csignal>
 #include <iostream>
 #include "platform/win32/WinHeaders.h"
 
@@ -62,6 +63,10 @@ void AddHostFacilities(Platform& platform, const std::filesystem::path&,
   // Preferences and secrets live where Windows keeps them, not in the configuration folder.
   platform.preferences = std::make_shared<win32::RegistryPreferences>(registry);
   platform.secrets = std::make_shared<win32::Win32Secrets>();
+}
+
+std::vector<int> TerminationSignals() {
+  return {SIGTERM, SIGBREAK};
 }
 
 bool StandardErrorIsTerminal() {

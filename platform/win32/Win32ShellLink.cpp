@@ -2,7 +2,9 @@
 
 #include "platform/win32/WinHeaders.h"
 
+#include "platform/api/Files.h"
 #include "platform/win32/ComApartment.h"
+#include "platform/win32/ShareLinkGuard.h"
 #include "platform/win32/WideText.h"
 
 namespace lw::platform::win32 {
@@ -37,8 +39,21 @@ WinError Win32ShellLink::Save(const ShellLinkFields& fields, std::string_view pa
   ComPtr<IPersistFile> file;
   result = link->QueryInterface(IID_IPersistFile, file.outVoid());
   if (FAILED(result)) return FromHresult(result);
-  result = file->Save(Widen(path).c_str(), TRUE);
-  return FAILED(result) ? FromHresult(result) : kErrorSuccess;
+  // Saved beside the link and moved over it: a failure or a killed process never leaves an
+  // empty or half-written link, nor writes through a link planted on the share.
+  const std::wstring target = Widen(path);
+  if (WinError error = RefuseShareLinks(target)) return error;
+  const std::wstring temporary = Widen(Files::TemporarySibling(path));
+  result = file->Save(temporary.c_str(), TRUE);
+  if (FAILED(result)) {
+    ::DeleteFileW(temporary.c_str());
+    return FromHresult(result);
+  }
+  if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+    return kErrorSuccess;
+  const WinError error = FailWithLastError();
+  ::DeleteFileW(temporary.c_str());
+  return error;
 }
 
 }  // namespace lw::platform::win32

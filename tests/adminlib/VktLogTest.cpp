@@ -28,6 +28,9 @@ class FailingFiles : public platform::Files {
   WinError MoveFile(std::string_view source, std::string_view destination) override {
     return host_->MoveFile(source, destination);
   }
+  WinError MoveFileReplacing(std::string_view source, std::string_view destination) override {
+    return host_->MoveFileReplacing(source, destination);
+  }
   WinError DeleteFile(std::string_view path) override { return host_->DeleteFile(path); }
   std::uint32_t GetFileAttributes(std::string_view path) override {
     return host_->GetFileAttributes(path);

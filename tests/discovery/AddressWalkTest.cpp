@@ -3,6 +3,7 @@
 #include <map>
 
 #include "discovery/InetAddress.h"
+#include "discovery/machines/MachineNameRules.h"
 #include "discovery/ranges/AddressWalk.h"
 
 namespace lw::discovery {
@@ -114,6 +115,15 @@ TEST(AddressWalkTest, FindsNamesSkippingIgnoredAddresses) {
   ASSERT_EQ(result.found.size(), 1u);
   EXPECT_EQ(result.found[0].machine, "PC01");
   EXPECT_EQ(result.found[0].address, "10.0.0.1");
+  // What is left out is told, with the address and the name it gave.
+  ASSERT_EQ(result.refused.size(), 2u);
+  EXPECT_EQ(result.refused[0].rfind("10.0.0.4 (bad name.corp): ", 0), 0u) << result.refused[0];
+  EXPECT_EQ(result.refused[1].rfind("10.0.0.5 (a-very-long-machine-name): ", 0), 0u)
+      << result.refused[1];
+  EXPECT_NE(result.refused[1].find("A-VERY-LONG-MACHINE-NAME"), std::string::npos);
+  EXPECT_EQ(LeftOutNamesText(result.refused), "Left out 2 name(s) that are not machine names: " +
+                                                  result.refused[0] + "; " + result.refused[1]);
+  EXPECT_EQ(LeftOutNamesText({}), "");
   EXPECT_EQ(resolver.started, 1);
   EXPECT_EQ(resolver.cleaned, 1);
 }

@@ -74,7 +74,8 @@ TEST(DetailOptionsTest, WmiOnlyDetailsLockUseWmiOn) {
 
 TEST(DetailOptionsTest, OptionsPreference) {
   MemoryPreferences preferences;
-  EXPECT_EQ(ReadDetailOptions(preferences).Mask(), 1u);  // default: every option off
+  // A first start checks whether each machine answers: description and IP address.
+  EXPECT_EQ(ReadDetailOptions(preferences).Mask(), 1u | kContentDescription | kContentIPAddress);
 
   DetailOptions options;
   options.SetChecked(Row("dcIPAddress"), true);
@@ -92,10 +93,12 @@ TEST(DetailOptionsTest, OptionsPreference) {
   storeText("37");
   EXPECT_EQ(ReadDetailOptions(preferences).Mask(), 37u);
   storeText("lots");
+  EXPECT_EQ(ReadDetailOptions(preferences).Mask(), kDefaultDetailMask);
+  storeText("1");  // every option off, chosen on purpose: kept
   EXPECT_EQ(ReadDetailOptions(preferences).Mask(), 1u);
   preferences.values["Software\\Linkwright\\Linkwright\\Options|"] = {platform::RegType::Binary,
                                                                       {1, 2}};
-  EXPECT_EQ(ReadDetailOptions(preferences).Mask(), 1u);
+  EXPECT_EQ(ReadDetailOptions(preferences).Mask(), kDefaultDetailMask);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "discovery/machines/ChangeBatch.h"
 #include "discovery/machines/MachineTable.h"
+#include "discovery/machines/RedReason.h"
 #include "tables/Table.h"
 #include "tests/discovery/MachineRecords.h"
 #include "tests/support/TestSupport.h"
@@ -35,6 +36,7 @@ MachineRecord FullRecord() {
   r.scanDate = 46000;
   r.installedApps = "Office\r\nReader\r\n";
   r.lastUpdateDateTime = 46000.75;
+  r.redReason = "Remote registry not reached (error 53: The network path was not found.)";
   return r;
 }
 
@@ -62,17 +64,44 @@ void ExpectSameFields(const MachineRecord& a, const MachineRecord& b) {
   EXPECT_EQ(a.scanDate, b.scanDate);
   EXPECT_EQ(a.installedApps, b.installedApps);
   EXPECT_EQ(a.lastUpdateDateTime, b.lastUpdateDateTime);
+  EXPECT_EQ(a.redReason, b.redReason);
+}
+
+TEST(MachineTableTest, ARedMachineAlwaysHasAReason) {
+  const struct {
+    const char* name;
+    std::uint32_t flags;
+    std::optional<double> scanDate;
+    std::string stored;
+    std::string shown;
+  } cases[] = {
+      {"reachable", 0x5, 46000, "", ""},
+      {"a reason of its scan", 0x80005, 46000, "Remote registry not reached (error 53: x)",
+       "Remote registry not reached (error 53: x)"},
+      {"typed in, never scanned", kContentManualEntry, std::nullopt, "",
+       "Not scanned yet: scan it to check that its remote registry answers."},
+      {"from a file without reasons", 0x80005, 46000, "",
+       "Remote registry not reached at its last scan."},
+  };
+  for (const auto& c : cases) {
+    MachineRecord r = Machine("Microsoft Windows Network", "CORP", "PC01", c.flags);
+    r.scanDate = c.scanDate;
+    r.redReason = c.stored;
+    EXPECT_EQ(RedMachineReason(r), c.shown) << c.name;
+  }
 }
 
 TEST(MachineTableTest, FieldsKeepTheirStoredOrder) {
   const auto& fields = MachineDataFields();
-  ASSERT_EQ(fields.size(), 25u);
+  ASSERT_EQ(fields.size(), 26u);
   EXPECT_EQ(fields[kFieldId].name, "ID");
   EXPECT_EQ(fields[kFieldProviderName].name, "ProviderName");
   EXPECT_EQ(fields[kFieldMachineName].name, "MachineName");
   EXPECT_EQ(fields[kFieldDescription].name, "Description");
   EXPECT_EQ(fields[kFieldInstalledApps].name, "InstalledApps");
   EXPECT_EQ(fields[kFieldLastUpdateDateTime].name, "LastUpdateDateTime");
+  EXPECT_EQ(fields[kFieldRedReason].name, "RedReason");  // last: older files simply lack it
+  EXPECT_TRUE(IsHiddenMachineField(kFieldRedReason));
   EXPECT_EQ(kFieldDomainName, kFieldProviderName + 1);
   EXPECT_EQ(kFieldMachineName, kFieldProviderName + 2);
 }
@@ -134,11 +163,6 @@ TEST(MachineTableTest, ABadFileLeavesTheTableAsItWas) {
   Add(good, Machine("P", "D", "PC01"));
   good.Save(dir.path() / "good.nml");
 
-  MachineTable badName;
-  Add(badName, Machine("P", "D", "PC01"));
-  Add(badName, Machine("P", "D", "..\\..\\X"));
-  badName.Save(dir.path() / "badname.nml");
-
   // A machine queue has the name fields but is no machine list.
   tables::Table queue({{"ID", tables::FieldType::AutoInc, 0},
                        {"ProviderName", tables::FieldType::String, 60},
@@ -157,8 +181,7 @@ TEST(MachineTableTest, ABadFileLeavesTheTableAsItWas) {
     const char* file;
     const char* message;
   };
-  const Case cases[] = {{"badname.nml", "record 1: \"..\\..\\X\" is not a machine name"},
-                        {"queue.mdf", "record 0: it has no DataContentFlag"},
+  const Case cases[] = {{"queue.mdf", "record 0: it has no DataContentFlag"},
                         {"truncated.nml", "truncated.nml"},
                         {"text.nml", "not a Linkwright table file"},
                         {"missing.nml", "missing.nml"}};
@@ -177,6 +200,45 @@ TEST(MachineTableTest, ABadFileLeavesTheTableAsItWas) {
       EXPECT_EQ(table.Find(1)->machine, "PC01");
     }
   }
+}
+
+TEST(MachineTableTest, RecordsWithBadNamesAreLeftOutAndTheOthersLoad) {
+  lw::test::TempDir dir;
+  MachineTable file;
+  Add(file, Machine("P", "D", "PC01"));
+  Add(file, Machine("P", "D", "..\\..\\X"));
+  Add(file, Machine("P", "D", "PC02"));
+  Add(file, Machine("P", "D", "A-NAME-FAR-TOO-LONG"));
+  Add(file, Machine("P", "D", " PC03 "));
+  file.Save(dir.path() / "mixed.nml");
+
+  for (const bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merged" : "opened");
+    MachineTable table;
+    Add(table, Machine("P", "D", "OLD01"));
+    const MachineFileLoad load = table.Load(dir.path() / "mixed.nml", merge);
+    EXPECT_EQ(load.refused, 2u);
+    EXPECT_NE(load.notice.find("2 machine(s) of " + (dir.path() / "mixed.nml").string() +
+                               " were refused and left out"),
+              std::string::npos)
+        << load.notice;
+    EXPECT_NE(load.notice.find("record 1: \"..\\..\\X\" is not a machine name"), std::string::npos)
+        << load.notice;
+    EXPECT_NE(load.notice.find("record 3: "), std::string::npos) << load.notice;
+    std::vector<std::string> names;
+    for (std::size_t row = 0; row < table.Count(); ++row)
+      names.push_back(table.ReadRow(row).machine);
+    std::vector<std::string> expected = {"PC01", "PC02", "PC03"};
+    if (merge) expected.insert(expected.begin(), "OLD01");
+    EXPECT_EQ(names, expected);
+    // Every row is found by its ID.
+    for (const std::int32_t id : table.Ids())
+      EXPECT_TRUE(table.Find(id).has_value()) << id;
+  }
+  MachineTable clean;
+  EXPECT_EQ(clean.Load(dir.path() / "mixed.nml", false).refused, 2u);
+  clean.Save(dir.path() / "clean.nml");
+  EXPECT_EQ(clean.Load(dir.path() / "clean.nml", false).notice, "");
 }
 
 TEST(MachineTableTest, RecordsAreFoundByIdAfterDeletesAroundThem) {

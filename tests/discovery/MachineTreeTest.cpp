@@ -354,16 +354,29 @@ TEST(MachineTreeTest, DropSkipsRedMachinesAndQueuedPairs) {
                        {"DomainName", tables::FieldType::String, 60},
                        {"MachineName", tables::FieldType::String, 60}});
   const std::vector domains{Find(tree, std::string(kMs) + "/D"), Find(tree, "NetWare/D")};
-  EXPECT_EQ(DropMachines(table, tree, domains, queue), 2u);
-  EXPECT_EQ(DropMachines(table, tree, domains, queue), 0u);  // a second drop adds nothing
+  const DropCount first = DropMachines(table, tree, domains, queue);
+  EXPECT_EQ(first.added, 2u);
+  EXPECT_EQ(first.red, 1u);
+  EXPECT_EQ(first.alreadyQueued, 1u);  // NetWare's D/A: the pair is queued by then
+  const DropCount second = DropMachines(table, tree, domains, queue);
+  EXPECT_EQ(second.added, 0u);  // a second drop adds nothing, and says why
+  EXPECT_EQ(second.alreadyQueued, 3u);
+  EXPECT_EQ(DropSummaryText(second),
+            "No machine added to the queue; skipped: 1 red (not reachable at the last scan), 3 "
+            "already queued.");
   ASSERT_EQ(queue.RecordCount(), 2u);
   EXPECT_EQ(queue.TextAt(0, "MachineName"), "a");
   EXPECT_EQ(queue.TextAt(1, "MachineName"), "A");
   EXPECT_EQ(queue.TextAt(1, "ProviderName"), kMs);
   // Red even when collected with IncludeRed.
-  EXPECT_EQ(
-      DropMachines(table, tree, std::vector{Find(tree, std::string(kMs) + "/D/R")}, queue, true),
-      0u);
+  const DropCount red =
+      DropMachines(table, tree, std::vector{Find(tree, std::string(kMs) + "/D/R")}, queue);
+  EXPECT_EQ(red.added, 0u);
+  EXPECT_EQ(red.red, 1u);
+  EXPECT_EQ(DropSummaryText({3, 1, 2}),
+            "3 machines added to the queue; skipped: 1 red (not reachable at the last scan), 2 "
+            "already queued.");
+  EXPECT_EQ(DropSummaryText({1, 0, 0}), "1 machine added to the queue.");
 }
 
 TEST(MachineTreeTest, StatusText) {

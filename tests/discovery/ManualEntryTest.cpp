@@ -20,6 +20,8 @@ TEST(ManualEntryTest, TypedLettersTurnUpperCase) {
   EXPECT_TRUE(ManualEntryComplete("PC1", "P", "D"));
   EXPECT_FALSE(ManualEntryComplete("PC1", "P", ""));
   EXPECT_FALSE(ManualEntryComplete("", "P", "D"));
+  EXPECT_FALSE(ManualEntryComplete(" \r\n\t\n\n", "P", "D"));  // blank lines name no machine
+  EXPECT_TRUE(ManualEntryComplete("\n\n PC1\n", "P", "D"));
 }
 
 TEST(ManualEntryTest, NamesAreCheckedAgainstTheTable) {
@@ -68,7 +70,7 @@ TEST(ManualEntryTest, EnteredMachinesAreRedUntilScanned) {
   tables::Table queue({{"ProviderName", tables::FieldType::String, 60},
                        {"DomainName", tables::FieldType::String, 60},
                        {"MachineName", tables::FieldType::String, 60}});
-  EXPECT_EQ(DropMachines(table, tree, std::vector{tree.Roots()[0]}, queue), 0u);
+  EXPECT_EQ(DropMachines(table, tree, std::vector{tree.Roots()[0]}, queue).added, 0u);
 }
 
 TEST(ManualEntryTest, FoundMachinesJoinOnlyWhenNew) {

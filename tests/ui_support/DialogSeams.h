@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "adminlib/MessageDialogs.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/InputBoxes.h"
+#include "gui/widgets/FileDialogs.h"
+#include "gui/widgets/InputBoxes.h"
 
 namespace lw::test {
 

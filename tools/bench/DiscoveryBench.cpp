@@ -17,9 +17,9 @@
 #include "discovery/tree/TreeBuilder.h"
 #include "platform/Platform.h"
 #include "platform/lab/Lab.h"
+#include "platform/lab/generator/LabGenerator.h"
+#include "platform/lab/generator/LabSettings.h"
 #include "tables/DateTime.h"
-#include "tools/labgen/LabGenerator.h"
-#include "tools/labgen/LabSettings.h"
 
 namespace lw::bench {
 namespace {

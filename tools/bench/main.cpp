@@ -24,8 +24,8 @@
 #include "engine/credentials/AltCredentials.h"
 #include "platform/Platform.h"
 #include "platform/lab/Lab.h"
-#include "tools/labgen/LabGenerator.h"
-#include "tools/labgen/LabSettings.h"
+#include "platform/lab/generator/LabGenerator.h"
+#include "platform/lab/generator/LabSettings.h"
 
 namespace lw::bench {
 namespace {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <iostream>
 
-#include "tools/labgen/DemoLab.h"
-#include "tools/labgen/LabGenerator.h"
-#include "tools/labgen/LabTour.h"
+#include "platform/lab/generator/DemoLab.h"
+#include "platform/lab/generator/LabGenerator.h"
+#include "platform/lab/generator/LabTour.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Generates simulated Windows networks (labs) and describes them."};

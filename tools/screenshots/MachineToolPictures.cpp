@@ -5,13 +5,13 @@
 #include <QTreeView>
 #include <algorithm>
 
-#include "app/ui/MainWindow.h"
-#include "app/ui/machines/AddMachinesDialog.h"
-#include "app/ui/machines/AddViaIpRangeWindow.h"
-#include "app/ui/machines/DisconnectedMachinesWindow.h"
-#include "app/ui/machines/MachineToolCommands.h"
 #include "discovery/InetAddress.h"
 #include "discovery/ranges/ManualEntry.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/machines/AddMachinesDialog.h"
+#include "gui/window/machines/AddViaIpRangeWindow.h"
+#include "gui/window/machines/DisconnectedMachinesWindow.h"
+#include "gui/window/machines/MachineToolCommands.h"
 #include "platform/lab/Lab.h"
 
 namespace {

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPixmap>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <iostream>
@@ -15,25 +17,25 @@
 #include "adminlib/MessageDialogs.h"
 #include "app/results/RunTables.h"
 #include "app/run/RunController.h"
-#include "app/ui/HelpWindows.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/ProgramStart.h"
-#include "app/ui/QueuePage.h"
-#include "app/ui/ResultsPage.h"
-#include "app/ui/TreePane.h"
-#include "app/ui/definitions/DefinitionDatabaseWindow.h"
-#include "app/ui/definitions/DefinitionPicker.h"
-#include "app/ui/dialogs/AddIpRangeDialog.h"
-#include "app/ui/dialogs/AltCredentialsDialog.h"
-#include "app/ui/dialogs/LiveUpdateDialog.h"
-#include "app/ui/dialogs/SettingsDialog.h"
-#include "app/ui/fetch/FetchVariablesWindow.h"
-#include "app/ui/run/RunCommands.h"
-#include "app/ui/tree/FilterPage.h"
-#include "app/ui/tree/OptionsPage.h"
 #include "definitions/DefinitionEditing.h"
 #include "definitions/DemoDefinition.h"
 #include "engine/credentials/AltCredentialRules.h"
+#include "gui/window/HelpWindows.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/ProgramStart.h"
+#include "gui/window/QueuePage.h"
+#include "gui/window/ResultsPage.h"
+#include "gui/window/TreePane.h"
+#include "gui/window/definitions/DefinitionDatabaseWindow.h"
+#include "gui/window/definitions/DefinitionPicker.h"
+#include "gui/window/dialogs/AddIpRangeDialog.h"
+#include "gui/window/dialogs/AltCredentialsDialog.h"
+#include "gui/window/dialogs/LiveUpdateDialog.h"
+#include "gui/window/dialogs/SettingsDialog.h"
+#include "gui/window/fetch/FetchVariablesWindow.h"
+#include "gui/window/run/RunCommands.h"
+#include "gui/window/tree/FilterPage.h"
+#include "gui/window/tree/OptionsPage.h"
 #include "platform/lab/Lab.h"
 #include "tools/screenshots/MachineToolPictures.h"
 
@@ -43,6 +45,25 @@ bool Save(QWidget& widget, const QDir& folder, const char* name) {
   QApplication::processEvents();
   const QString file = folder.filePath(QString::fromLatin1(name));
   if (!widget.grab().save(file)) {
+    std::cerr << "cannot write " << file.toStdString() << "\n";
+    return false;
+  }
+  std::cout << file.toStdString() << "\n";
+  return true;
+}
+
+/// The window with the small windows over it (a tooltip) drawn where they show.
+bool SaveWithPopups(QWidget& window, const QDir& folder, const char* name) {
+  QApplication::processEvents();
+  QPixmap picture = window.grab();
+  QPainter painter(&picture);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top != &window && top->isVisible() && top->inherits("QTipLabel"))
+      painter.drawPixmap(window.mapFromGlobal(top->pos()), top->grab());
+  }
+  painter.end();
+  const QString file = folder.filePath(QString::fromLatin1(name));
+  if (!picture.save(file)) {
     std::cerr << "cannot write " << file.toStdString() << "\n";
     return false;
   }
@@ -118,8 +139,15 @@ bool TreePictures(lw::app::ui::MainWindow& window, const QDir& folder) {
   ok = Save(window, folder, "tree-details.png") && ok;
   if (red != discovery::kNoNode) {
     pane.view()->Select({red});
-    pane.view()->scrollTo(pane.model()->IndexOf(red), QAbstractItemView::PositionAtCenter);
-    ok = Save(window, folder, "tree-red-machine.png") && ok;
+    const QModelIndex index = pane.model()->IndexOf(red);
+    pane.view()->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    // The red machine's tooltip says why it is red: drawn into the picture where it shows.
+    const QRect row = pane.view()->visualRect(index);
+    QToolTip::showText(pane.view()->viewport()->mapToGlobal(row.center()),
+                       index.data(Qt::ToolTipRole).toString(), pane.view()->viewport());
+    ok = SaveWithPopups(window, folder, "tree-red-machine.png") && ok;
+    QToolTip::hideText();
   }
 
   lw::app::ui::FilterPage& filter = *pane.filterPage();

@@ -16,11 +16,11 @@
 #include <string>
 
 #include "app/cli/ScanCommand.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/ProgramStart.h"
-#include "app/ui/TreePane.h"
 #include "discovery/filters/DetailOptions.h"
 #include "discovery/tree/TreeCommands.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/ProgramStart.h"
+#include "gui/window/TreePane.h"
 #include "tools/eventloopbench/EventLoopTiming.h"
 
 int main(int argc, char** argv) {

@@ -17,14 +17,14 @@
 #include "app/results/RunTables.h"
 #include "app/run/RunController.h"
 #include "app/settings/ProgramSettings.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/ProgramStart.h"
-#include "app/ui/QueuePage.h"
-#include "app/ui/run/RunCommands.h"
 #include "definitions/DemoDefinition.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/ProgramStart.h"
+#include "gui/window/QueuePage.h"
+#include "gui/window/run/RunCommands.h"
 #include "platform/lab/Lab.h"
+#include "platform/lab/generator/LabGenerator.h"
 #include "tools/eventloopbench/EventLoopTiming.h"
-#include "tools/labgen/LabGenerator.h"
 
 int main(int argc, char** argv) {
   lw::tools::TimedApplication application(argc, argv);

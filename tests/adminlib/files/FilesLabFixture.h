@@ -30,6 +30,10 @@ class ForwardingFiles : public platform::Files {
   platform::WinError MoveFile(std::string_view source, std::string_view destination) override {
     return inner_->MoveFile(source, destination);
   }
+  platform::WinError MoveFileReplacing(std::string_view source,
+                                       std::string_view destination) override {
+    return inner_->MoveFileReplacing(source, destination);
+  }
   platform::WinError DeleteFile(std::string_view path) override { return inner_->DeleteFile(path); }
   std::uint32_t GetFileAttributes(std::string_view path) override {
     return inner_->GetFileAttributes(path);

@@ -10,9 +10,9 @@
 
 #include "app/cli/RunCli.h"
 #include "app/results/RunTables.h"
+#include "platform/lab/generator/LabGenerator.h"
 #include "tables/Table.h"
 #include "tests/support/TestSupport.h"
-#include "tools/labgen/LabGenerator.h"
 
 namespace lw::app::cli::test {
 namespace {

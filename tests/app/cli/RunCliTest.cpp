@@ -182,6 +182,8 @@ TEST_F(RunCliTest, CtrlCStopsTheRunOnceNormallyTwiceHardAndOneReapplyFinishesIt)
 TEST_F(RunCliTest, BadUsageAndUnreadableInputEndWithTwo) {
   AddDemoDefinition();
   lw::test::WriteText(Path("garbage.mdf"), "not a table");
+  ASSERT_EQ(Cli({"queue", "add", "--out", Path("q.mdf").string(), R"(CORP\XP01)"}).code, 0);
+  const std::string queue = lw::test::ReadText(Path("q.mdf"));
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -202,6 +204,19 @@ TEST_F(RunCliTest, BadUsageAndUnreadableInputEndWithTwo) {
       {{"fetch", "--results", Path("missing/r.csv").string(), "XP01"},
        "--results " + Path("missing/r.csv").string() + ": the folder"},
       {{"fetch", "--failed", temp_.path().string(), "XP01"}, "is a folder"},
+      // No output may replace another output or an input, however it is spelt; an empty name
+      // is no file.
+      {{"fetch", "--results", Path("x.csv").string(), "--failed", Path("x.csv").string(), "XP01"},
+       "--results " + Path("x.csv").string() + " is the same file as --failed"},
+      {{"fetch", "--queue", Path("q.mdf").string(), "--failed",
+        (temp_.path() / "." / "q.mdf").string()},
+       "is the same file as --queue"},
+      {{"fetch", "--failed", "", "XP01"}, "the file name is empty"},
+      {{"fetch", "--results", "", "XP01"}, "the file name is empty"},
+      // Commands that would do nothing and still succeed.
+      {{"scan", "network", "--provider", "Nope"}, "--provider Nope: a network scan walks"},
+      {{"queue", "add", "--out", Path("r.mdf").string(), "--range", "10.0.0.9", "10.0.0.1"},
+       "the first address comes after the last"},
       // Options of another kind, and values the field cannot take.
       {{"definitions", "add", "--kind", "filecopy", "--name", "F", "--target", "x.exe"},
        "--target is for normal definitions, not filecopy ones"},
@@ -225,6 +240,8 @@ TEST_F(RunCliTest, BadUsageAndUnreadableInputEndWithTwo) {
     EXPECT_NE(error.value("error", "").find(c.message), std::string::npos) << asJson.out;
     EXPECT_EQ(error["exitCode"], 2);
   }
+  EXPECT_EQ(lw::test::ReadText(Path("q.mdf")), queue);
+  EXPECT_FALSE(fs::exists(Path("r.mdf")));
 }
 
 TEST_F(RunCliTest, AFileThatCannotBeWrittenAfterTheRunEndsWithThree) {

@@ -60,7 +60,8 @@ TEST_F(ScanCommandTest, ADomainScanMergesIntoTheFileWithoutLosingTheOtherDomain)
   EXPECT_EQ(document["machines"], 10);
   EXPECT_EQ(document["file"], file) << "written back to --in";
   const Names machines = FileMachines(file);
-  EXPECT_EQ(machines.front(), "WORKGROUP\\HOME01") << "kept, the scanned machines follow";
+  // Scanned with the first start's options, which check each machine: HOME01 refuses.
+  EXPECT_EQ(machines.front(), "WORKGROUP\\HOME01 [red]") << "kept, the scanned machines follow";
   EXPECT_EQ(machines.size(), 10u);
   EXPECT_EQ(std::count(machines.begin(), machines.end(), "CORP\\OFFLINE01 [red]"), 1);
 }

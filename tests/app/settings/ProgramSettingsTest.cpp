@@ -16,9 +16,9 @@ using platform::RegType;
 using test::MemoryPreferences;
 
 const std::vector<std::string> kValueOrder = {
-    "EnumFileToLoad",         "EnableWorkDomainCheck", "AlwaysPing",
-    "CheckForAdminPrivilege", "CheckForRRSRunning",    "SkipAdminAssureRights",
-    "UseAltCredentials",      "LiveResults",           "MultiThreads"};
+    "EnumFileToLoad",     "EnableWorkDomainCheck", "AlwaysPing",        "CheckForAdminPrivilege",
+    "CheckForRRSRunning", "SkipAdminAssureRights", "UseAltCredentials", "LiveResults",
+    "MultiThreads",       "ShowFetchVariables"};
 
 struct ReadCase {
   const char* name;
@@ -38,9 +38,11 @@ TEST(ReadProgramSettings, StoredTextsGiveTheseSettings) {
         {"SkipAdminAssureRights", "0"},
         {"UseAltCredentials", "0"},
         {"LiveResults", "0"},
-        {"MultiThreads", "4"}},
+        {"MultiThreads", "4"},
+        {"ShowFetchVariables", "1"}},
        [](ProgramSettings& s) {
-         s = {"C:\\Lists\\Office Floor.nml", true, false, false, true, false, false, false, 4};
+         s = {
+             "C:\\Lists\\Office Floor.nml", true, false, false, true, false, false, false, 4, true};
        }},
       {"any non-zero number is true",
        {{"EnableWorkDomainCheck", "7"}, {"CheckForRRSRunning", "-1"}, {"AlwaysPing", "0"}},
@@ -129,9 +131,9 @@ TEST(ReadProgramSettings, ExpandableStringCountsAsText) {
   EXPECT_EQ(result.settings.multiThreads, 3);
 }
 
-TEST(WriteProgramSettings, WritesNineTextsInOrderAndReadsBack) {
+TEST(WriteProgramSettings, WritesEveryTextInOrderAndReadsBack) {
   const ProgramSettings samples[] = {
-      {"D:\\Enum\\Main.nml", true, false, false, true, false, false, false, 12},
+      {"D:\\Enum\\Main.nml", true, false, false, true, false, false, false, 12, true},
       {},
   };
   for (const ProgramSettings& settings : samples) {

@@ -57,5 +57,15 @@ TEST(SettingsRules, WarningAndResultTabs) {
   EXPECT_EQ(VisibleResultTabs(settings), (ResultTabs{false, true}));
 }
 
+TEST(SettingsRules, FetchVariablesIsOfferedToTheDeveloperOrByTheSetting) {
+  ProgramSettings settings;
+  EXPECT_FALSE(settings.showFetchVariables);  // off by default
+  EXPECT_TRUE(FetchVariablesOffered(kDeveloperAccountName, settings));
+  EXPECT_FALSE(FetchVariablesOffered("jsmith", settings));
+  EXPECT_FALSE(FetchVariablesOffered("LWDEVELOPER", settings));
+  settings.showFetchVariables = true;
+  EXPECT_TRUE(FetchVariablesOffered("jsmith", settings));
+}
+
 }  // namespace
 }  // namespace lw::app

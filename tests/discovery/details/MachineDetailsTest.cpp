@@ -162,6 +162,20 @@ TEST_F(MachineDetailsTest, UnreachableOrUnmanageableMachinesAreRedWithoutDetails
   }
 }
 
+TEST_F(MachineDetailsTest, ARedMachineSaysWhichCheckFailedAndWhatItUsuallyMeans) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"OFFLINE01", "The machine is off or out of reach"},
+      {"XP02", "its Remote Registry service is stopped"},
+      {"LOCKED01", "(error 5: Access is denied.) You are not an administrator there"},
+  };
+  for (const auto& [machine, expected] : cases) {
+    const MachineDetails d = Collect(machine, kContentScanned | kContentIPAddress);
+    EXPECT_EQ(d.RedReason.rfind("Remote registry not reached (error ", 0), 0u) << d.RedReason;
+    EXPECT_NE(d.RedReason.find(expected), std::string::npos) << machine << ": " << d.RedReason;
+  }
+  EXPECT_EQ(Collect("XP01", kContentScanned | kContentIPAddress).RedReason, "");
+}
+
 TEST_F(MachineDetailsTest, TheRegistryIsConnectedOnlyWhenDetailsAreAskedOrAlways) {
   struct Case {
     std::uint32_t mask;

@@ -162,7 +162,7 @@ TEST_F(FetchRowsTest, UserAndInstallerRowsAreTheWorkersFindings) {
   EXPECT_EQ(ValueAt(rows, 40), "S-1-5-21-2");
 }
 
-TEST_F(FetchRowsTest, NobodyLoggedOnShowsTheLastUserAndTheAdministratorsFolders) {
+TEST_F(FetchRowsTest, NobodyLoggedOnShowsTheLastUsersOwnFolders) {
   // The worker mounts the last user's hive when nobody is logged on.
   MountMbrown();
   const std::vector<Row> rows = Report("VISTA01", false, "VISTA");
@@ -175,12 +175,12 @@ TEST_F(FetchRowsTest, NobodyLoggedOnShowsTheLastUserAndTheAdministratorsFolders)
   for (const Expected& e : {
            Expected{2, "\\\\VISTA01\\C$\\Windows"},
            Expected{8, "\\\\VISTA01\\C$\\Users\\mbrown"},
-           // Per-user folders: the administrator's own, re-pointed to the machine.
-           Expected{25, "\\\\VISTA01\\C$\\Documents and Settings\\Administrator\\Desktop"},
+           // Per-user folders: the last user's, read from the mounted hive, as a create uses them.
+           Expected{25, "\\\\VISTA01\\C$\\Users\\mbrown\\Desktop"},
            Expected{26, "\\\\VISTA01\\C$\\Users\\Public\\Desktop"},
            Expected{32, "Windows"},
-           // The profiles folder is asked of the logged-on user's profile: there is none.
-           Expected{34, ""},
+           // The profiles folder is that of the last user's profile.
+           Expected{34, "Users"},
            Expected{35, "C:"},
            Expected{36, "\\\\VISTA01\\C$\\Users\\mbrown"},
            Expected{37, ""},

@@ -104,10 +104,10 @@ TEST_F(ShellLinkVktTest, TheLookForAnEqualLinkAlsoTellsWhetherItsFolderIsThere) 
   };
   // The common desktop and its parent are missing in the fixture: the failed open showed the
   // first, and creating its parent succeeds, so no folder is looked at.
-  EXPECT_EQ(create("First"), (Calls{{"CreateFile", 2},
-                                    {"CreateDirectory", 2},
-                                    {"WriteFile", 1},
-                                    {"CloseHandle (file)", 1}}));
+  EXPECT_EQ(
+      create("First"),
+      (Calls{
+          {"CreateFile", 2}, {"CreateDirectory", 2}, {"WriteFile", 1}, {"CloseHandle (file)", 1}}));
   // Now it is there: the open that found no such link showed it, so it is not looked at again.
   EXPECT_EQ(create("Second"),
             (Calls{{"CreateFile", 2}, {"WriteFile", 1}, {"CloseHandle (file)", 1}}));
@@ -317,6 +317,28 @@ TEST_F(LinkDirectoryTest, AFileWithoutAPeriodKeepsItsFolder) {
   EXPECT_FALSE(fs::exists(InPrograms("Suite/App.lnk")));
   EXPECT_FALSE(fs::exists(InPrograms("Suite/Sub")));
   EXPECT_TRUE(fs::exists(InPrograms("Suite/README")));
+}
+
+TEST_F(LinkDirectoryTest, SourcesOnThisComputerAreCopiedWithEitherSeparator) {
+  // A source chosen with a file dialog of this computer: a host path, "/" its separator.
+  lw::test::TempDir host;
+  const fs::path folder = host.path() / "Host Links";
+  lw::test::WriteBytes(folder / "One.lnk", {'1'});
+  lw::test::WriteBytes(folder / "Sub" / "Two.lnk", {'2'});
+  ASSERT_TRUE(CopyLinkDirectory(platform_, folder.string() + "/", kPrograms));
+  EXPECT_EQ(lw::test::ReadBytes(InPrograms("Host Links/One.lnk")), std::vector<std::uint8_t>{'1'});
+  EXPECT_EQ(lw::test::ReadBytes(InPrograms("Host Links/Sub/Two.lnk")),
+            std::vector<std::uint8_t>{'2'});
+  EXPECT_TRUE(DeleteLinkDirectory(platform_, folder.string(), kPrograms));
+  EXPECT_FALSE(fs::exists(InPrograms("Host Links")));
+
+  ASSERT_TRUE(CopyLinkFile(platform_, (folder / "One.lnk").string(), kPrograms));
+  EXPECT_TRUE(fs::exists(InPrograms("One.lnk")));
+  EXPECT_TRUE(DeleteLinkFile(platform_, (folder / "One.lnk").string(), kPrograms, false));
+  EXPECT_FALSE(fs::exists(InPrograms("One.lnk")));
+  // Windows reads "/" as a separator in its own paths too.
+  ASSERT_TRUE(CopyLinkDirectory(platform_, "C:/Links/Suite", kPrograms));
+  ExpectValidLink(InPrograms("Suite/App.lnk"));
 }
 
 TEST_F(LinkDirectoryTest, ASourceNamedLikeAParentIsRefused) {

@@ -50,11 +50,12 @@ Lines Removed(const std::string& status, const std::string& pane, const std::str
   return lines;
 }
 
+/// `why`: what follows the name ("" or " - " and the system's reason).
 Lines Failed(const std::string& status, const std::string& pane, const std::string& live,
-             const std::string& reason, const std::string& action) {
-  return {"row|XP01|" + status + "|Editor", "pane|" + pane + "XP01",
-          "live|CORP|XP01|1|" + live + "Editor",
-          "failed|Microsoft Windows Network|CORP|XP01|" + reason + "Editor|" + action};
+             const std::string& reason, const std::string& action, const std::string& why = "") {
+  return {"row|XP01|" + status + "|Editor" + why, "pane|" + pane + "XP01",
+          "live|CORP|XP01|1|" + live + "Editor" + why,
+          "failed|Microsoft Windows Network|CORP|XP01|" + reason + "Editor" + why + "|" + action};
 }
 
 TEST_F(ShortcutActionTest, NotepadOnTheCommonDesktopKeepsItsVariablesAndIgnoresTheIconIndex) {
@@ -98,7 +99,8 @@ TEST_F(ShortcutActionTest, EveryKindReportsItsOwnTexts) {
     DefinitionKind kind;
     std::string_view field;
     std::string good;
-    std::string bad;  // a value whose create fails
+    std::string bad;     // a value whose create fails
+    std::string badWhy;  // what its failure texts tell after the name
     std::string written;
     std::string create[7];
     std::string remove[7];
@@ -107,6 +109,7 @@ TEST_F(ShortcutActionTest, EveryKindReportsItsOwnTexts) {
        definitions::kLinkName,
        R"(Tools\Notepad)",
        R"(..\Notepad)",
+       "",
        "Tools/Notepad.lnk",
        {"Creating Shortcut", "Create ShortCut Successfully \\\\",
         "Creating Shortcut Successfully - ", "Failed to Create Shortcut",
@@ -120,6 +123,7 @@ TEST_F(ShortcutActionTest, EveryKindReportsItsOwnTexts) {
        definitions::kSourceLinkFileName,
        R"(C:\Links\App.lnk)",
        R"(C:\Links\Missing.lnk)",
+       " - The system cannot find the file specified.",
        "App.lnk",
        {"Creating File Shortcut", "Creating File Shortcut Successfully \\\\",
         "Creating File Shortcut Successfully - ", "Failed to Create File Shortcut",
@@ -133,6 +137,7 @@ TEST_F(ShortcutActionTest, EveryKindReportsItsOwnTexts) {
        definitions::kSourceDirectory,
        R"(C:\Links\Suite\)",
        R"(C:\Links\Missing)",
+       " - The system cannot find the path specified.",
        "Suite/Sub/Tool.lnk",
        {"Creating Directory Shortcut", "Creating Directory Shortcut Successfully \\\\",
         "Creating Directory Shortcut Successfully - ", "Failed to Create Directory Shortcut",
@@ -162,8 +167,9 @@ TEST_F(ShortcutActionTest, EveryKindReportsItsOwnTexts) {
 
     const auto bad = DefinitionTable(c.kind, {{c.field, c.bad}});
     EXPECT_EQ(Run(kCreateShortcutAction, kind, bad.get()),
-              Failed(c.create[3], c.create[4], c.create[5], c.create[6], "CREATESHORTCUT"));
-    EXPECT_EQ(failReason, c.create[6] + "Editor");
+              Failed(c.create[3], c.create[4], c.create[5], c.create[6], "CREATESHORTCUT",
+                     c.badWhy));
+    EXPECT_EQ(failReason, c.create[6] + "Editor" + c.badWhy);
   }
   // The refused link name wrote nothing beside the desktop.
   EXPECT_FALSE(fs::exists(OnDesktop("../Notepad.lnk")));

@@ -6,6 +6,7 @@
 #include "engine/variables/DestinationFolder.h"
 #include "engine/variables/FolderTable.h"
 #include "engine/variables/ProfileFolders.h"
+#include "engine/variables/UserDestination.h"
 #include "tests/engine/variables/VariablesFixture.h"
 
 namespace lw::engine::test {
@@ -65,23 +66,35 @@ TEST_F(DeploymentVariablesTest, LoggedOnUserOfAnXpMachine) {
   EXPECT_EQ(GetAllUsersPartName(platform_, "XP01"), "All Users");
 }
 
-TEST_F(DeploymentVariablesTest, WithoutLogonPerUserFoldersAreTheAdministratorsRepointed) {
-  const DeploymentVariables v = ResolveDeploymentVariables(platform_, "XP01", false, "XP");
-  ExpectVariables(
-      v,
-      {
-          {"%desktopdirectory%", "\\\\XP01\\C$\\Documents and Settings\\Administrator\\Desktop"},
-          {"%cookiesdir%", "\\\\XP01\\C$\\Documents and Settings\\Administrator\\Cookies"},
-          {"%commondesktopdirectory%", "\\\\XP01\\C$\\Documents and Settings\\All Users\\Desktop"},
-          {"%windir%", "\\\\XP01\\C$\\WINDOWS"},
-      });
-}
-
-TEST_F(DeploymentVariablesTest, RepointingReplacesTheAdministratorsComputerName) {
+TEST_F(DeploymentVariablesTest, WithoutAUserPerUserFoldersAreEmptyAndCommonOnesStay) {
+  // Nobody is logged on at VISTA01 and the last user's hive is not mounted. The administrator's
+  // own desktop must not stand in for a user of the machine.
   SetUserText("ADMINPC", kAdministratorSid, kShellFoldersKey, "DeskTop",
               "C:\\Documents and Settings\\admin.adminpc\\Desktop");
-  const DeploymentVariables v = ResolveDeploymentVariables(platform_, "XP01", false, "XP");
-  EXPECT_EQ(v.desktopDirectory, "\\\\XP01\\C$\\Documents and Settings\\admin.XP01\\Desktop");
+  const DeploymentVariables v = ResolveDeploymentVariables(platform_, "VISTA01", false, "VISTA");
+  ExpectVariables(v, {
+                         {"%desktopdirectory%", ""},
+                         {"%startupcurrentuser%", ""},
+                         {"%cookiesdir%", ""},
+                         {"%admintools%", ""},
+                         {"%profilecurr%", ""},
+                         {"%commondesktopdirectory%", "\\\\VISTA01\\C$\\Users\\Public\\Desktop"},
+                         {"%commonprograms%",
+                          "\\\\VISTA01\\C$\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
+                         {"%windir%", "\\\\VISTA01\\C$\\Windows"},
+                     });
+  EXPECT_EQ(v.userTemp, "");
+  EXPECT_EQ(v.userQuickLaunch, "");
+  EXPECT_EQ(DestinationFolder("rsfDeskTop", v), "");
+}
+
+TEST_F(DeploymentVariablesTest, ExactlyThePerUserNamesAreEmptyWithoutAUser) {
+  // The names the worker refuses without a user are those whose folders only a user has.
+  AddFontsAndX86Folders();
+  const DeploymentVariables v = ResolveDeploymentVariables(platform_, "VISTA01", false, "VISTA");
+  for (const char* name : DestinationFolderNames)
+    EXPECT_EQ(DestinationFolder(name, v).empty(), IsPerUserDestination(name)) << name;
+  EXPECT_FALSE(IsPerUserDestination("rsfdesktop"));
 }
 
 TEST_F(DeploymentVariablesTest, VistaMachineWithTheLastUsersHiveMounted) {
@@ -98,11 +111,15 @@ TEST_F(DeploymentVariablesTest, VistaMachineWithTheLastUsersHiveMounted) {
   EXPECT_EQ(v.userTemp, "\\\\VISTA01\\C$\\Users\\mbrown\\AppData\\Local\\Temp");
   EXPECT_EQ(GetUserProfileName(platform_, "VISTA01"), "mbrown");
   EXPECT_EQ(GetAllUsersPartName(platform_, "VISTA01"), "Public");
+  // The per-user rows are read below the last user's SID in the mounted hive, exactly where a
+  // logged-on user's would be.
+  EXPECT_EQ(v.desktopDirectory, "\\\\VISTA01\\C$\\Users\\mbrown\\Desktop");
+  EXPECT_EQ(DestinationFolder("rsfDeskTop", v), v.desktopDirectory);
 
-  // Without a logon the folder is taken from the administrator's computer.
+  // The administrator's computer never answers for the machine.
   SetText("ADMINPC", kVersionKey, "ProgramFilesDir (x86)", "C:\\Program Files (x86)");
   v = ResolveDeploymentVariables(platform_, "VISTA01", false, "VISTA");
-  EXPECT_EQ(v.programFilesDir, "\\\\VISTA01\\C$\\Program Files (x86)");
+  EXPECT_EQ(v.programFilesDir, "");
 }
 
 TEST_F(DeploymentVariablesTest, AFailingLookupTakesTheAlternativeOrTheFallback) {
@@ -157,6 +174,7 @@ TEST_F(DeploymentVariablesTest, InstallerUserDataSid) {
 TEST_F(DeploymentVariablesTest, EveryDestinationNameLeadsIntoTheMachinesShare) {
   AddFontsAndX86Folders();
   MountMbrown();
+  SetUserText("VISTA01", kMbrownSid, kShellFoldersKey, "Fonts", "C:\\Windows\\Fonts");
   struct Case {
     const char* machine;
     bool interactive;

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adminlib/ProgramLog.h"
 #include "definitions/DemoDefinition.h"
+#include "engine/worker/MachineGate.h"
 #include "platform/Platform.h"
 #include "platform/lab/Lab.h"
 #include "tests/adminlib/LabPlatformFixture.h"
@@ -153,8 +159,11 @@ TEST_F(ShortCutThreadTest, OneThreadCreatesTheLinkAndReportsEveryStep) {
   if (!info.ran) return;  // no lnkinfo on this host: the Linux build reads the link back
   EXPECT_EQ(info.exitCode, 0) << info.output;
   EXPECT_NE(info.output.find("notepad.exe"), std::string::npos) << info.output;
-  // One connection per root serves every step, and only the destination is looked up.
-  EXPECT_LE(Lab().Counts("XP01").Total(), 32u);
+  // One connection per root serves every step, and only the destination is looked up. The
+  // desktop folder is missing here, so before it is created the user's profile folder is looked
+  // up in ProfileList and checked to exist (a registry key, a value and two folder checks); the
+  // ping uses the address the machine gate looked up.
+  EXPECT_LE(Lab().Counts("XP01").Total(), 36u);
 }
 
 TEST_F(ShortCutThreadTest, MachineOffWithPingOnIsAbortedBeforeAnyRegistryCall) {
@@ -249,8 +258,98 @@ TEST_F(ShortCutThreadTest, NobodyLoggedOnMountsTheLastUsersHiveForTheRunOnly) {
                 "processing"}));
   for (const std::string& hive : Lab().UserHives("VISTA01"))
     EXPECT_EQ(hive.find("S-1-5-21-"), std::string::npos) << hive << " stayed mounted";
-  EXPECT_FALSE(FindLink("VISTA01").empty());
-  EXPECT_LE(Lab().Counts("VISTA01").Total(), 41u);
+  // The link is in the last user's own desktop, read from the mounted hive; no profile of the
+  // administrator's computer is made on the machine.
+  EXPECT_EQ(FindLink("VISTA01"), Desktop("VISTA01", "Users", "mbrown") / "Notepad.lnk");
+  EXPECT_FALSE(std::filesystem::exists(labFolder_ / "VISTA01" / "C" / "Documents and Settings"));
+  EXPECT_LE(Lab().Counts("VISTA01").Total(), 45u);
+}
+
+TEST_F(ShortCutThreadTest, WithoutTheLastUsersHiveAPerUserLinkFailsAndCommonOnesStillGo) {
+  AddToMachine("VISTA01", R"("faults": {"calls": [{"call": "LoadKey", "error": 5}]})");
+  const auto profiles = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(labFolder_ / "VISTA01" / "C"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = profiles();
+  Run(Order("VISTA01", kCreate));
+  const std::string reason =
+      "No user's folder to place it in: nobody is logged on and the last user's profile could "
+      "not be loaded";
+  EXPECT_EQ(recorder_->Lines("row"),
+            (std::vector<std::string>{
+                "row|VISTA01|No Interactive Logon - Loading last logged in user registry hive "
+                "before processing|Operation Aborted",
+                "row|VISTA01|Failed to Create Shortcut|Notepad Link - " + reason}));
+  EXPECT_EQ(recorder_->Lines("failed"),
+            (std::vector<std::string>{"failed|Microsoft Windows Network|CORP|VISTA01|Failed to "
+                                      "Create ShortCut - Notepad Link - " +
+                                      reason + "|CREATESHORTCUT"}));
+  EXPECT_TRUE(FindLink("VISTA01").empty());
+  EXPECT_EQ(profiles(), before);
+
+  // A folder of the machine needs no user.
+  recorder_ = std::make_shared<WorkerRecorder>();
+  recorder_->definition = definitions::DemoNormalDefinitionRecord();
+  WorkerOrder common = Order("VISTA01", kCreate);
+  common.specialFolder = "rsfCommonDesktopDirectory";
+  Run(common);
+  EXPECT_TRUE(recorder_->Lines("failed").empty());
+  EXPECT_EQ(FindLink("VISTA01"),
+            labFolder_ / "VISTA01" / "C" / "Users" / "Public" / "Desktop" / "Notepad.lnk");
+}
+
+TEST_F(ShortCutThreadTest, OneMachineByNameAndByAddressIsNeverProcessedTwiceAtOnce) {
+  // VISTA01 is 10.20.0.12. Side by side, both workers would mount the last user's hive; the
+  // second's unload would then fail. The second waits for the first instead.
+  EXPECT_EQ(MachineIdentity(Platform(), "VISTA01"), "10.20.0.12");
+  EXPECT_EQ(MachineIdentity(Platform(), "\\\\vista01"), "10.20.0.12");
+  EXPECT_EQ(MachineIdentity(Platform(), "10.20.0.12"), "10.20.0.12");
+  EXPECT_EQ(MachineIdentity(Platform(), "nosuch-pc"), "NOSUCH-PC");
+  WorkerSettings settings;
+  settings.multiThreads = 2;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    recorder_ = std::make_shared<WorkerRecorder>();
+    recorder_->definition = definitions::DemoNormalDefinitionRecord();
+    std::vector<std::unique_ptr<TShortCutThread>> workers;
+    for (const char* machine : {"VISTA01", "10.20.0.12"})
+      workers.push_back(std::make_unique<TShortCutThread>(
+          Platform(), Order(machine, kCreate, settings), recorder_));
+    for (auto& worker : workers)
+      worker->Start();
+    for (auto& worker : workers)
+      worker->Join();
+    EXPECT_TRUE(recorder_->Lines("failed").empty())
+        << ::testing::PrintToString(recorder_->Lines("failed"));
+    for (const std::string& hive : Lab().UserHives("VISTA01"))
+      EXPECT_EQ(hive.find("S-1-5-21-"), std::string::npos) << hive << " stayed mounted";
+  }
+}
+
+TEST_F(ShortCutThreadTest, TheGateLetsTheSecondWorkerInWhenTheFirstLeaves) {
+  MachineGate gate;
+  std::atomic<bool> secondIn{false};
+  std::optional<MachineGate::Pass> first;
+  first.emplace(gate, "10.0.0.1");
+  std::thread second([&] {
+    const MachineGate::Pass pass(gate, "10.0.0.1");
+    EXPECT_TRUE(pass.waited());
+    secondIn = true;
+  });
+  {
+    const MachineGate::Pass other(gate, "10.0.0.2");  // another machine does not wait
+    EXPECT_FALSE(other.waited());
+  }
+  while (gate.Waiting() == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(secondIn);
+  first.reset();
+  second.join();
+  EXPECT_TRUE(secondIn);
 }
 
 TEST_F(ShortCutThreadTest, SeveralThreadsReportOneMultiTaskingLinePerMachine) {

@@ -59,8 +59,9 @@ TEST_F(LabConcurrencyTest, ThirtyThreadsOnSharedAndSeparateMachines) {
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(lab->UserHives("VISTA01"), (std::vector<std::string>{".DEFAULT", "S-1-5-18"}));
   EXPECT_GT(lab->Counts("XP01")[Facility::Registry], 0u);
-  // Each write is its create, write and close (no flush); then the delete.
-  EXPECT_EQ(lab->Counts("XP01")[Facility::Files], 6u * 20u * 4u);
+  // Each write is the create, write and close of a temporary file (no flush) and its move over
+  // the target, which names both files; then the delete.
+  EXPECT_EQ(lab->Counts("XP01")[Facility::Files], 6u * 20u * 6u);
 }
 
 }  // namespace

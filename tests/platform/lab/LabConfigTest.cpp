@@ -97,7 +97,7 @@ TEST(LabConfigTest, AMachineWithoutItsRegistryOrAControllerThatIsNoMachineIsRefu
   const std::string userHive = Replace(hklm, "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER");
   const Case cases[] = {
       {kValid, nullptr, false, "PC1/HKLM.reg", "is missing"},
-      {kValid, nullptr, true, "PC1/HKLM.reg", "cannot be read"},
+      {kValid, nullptr, true, "PC1/HKLM.reg", "is not a plain file"},
       {kValid, cut.c_str(), false, "PC1/HKLM.reg", "line 4"},
       {kValid, "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n", false,
        "PC1/HKLM.reg", "has no CurrentVersion"},

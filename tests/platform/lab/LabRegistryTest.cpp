@@ -196,7 +196,10 @@ TEST_F(LabRegistryTest, CallsCostWhatTheirTransportDoes) {
   EXPECT_EQ(count(calls::kRegEnumKey), names.size() + 1);
   EXPECT_EQ(count(calls::kFileAttributes), 1u);
   EXPECT_EQ(count(calls::kFileCreate) + count(calls::kFileWrite) + count(calls::kFileClose), 3u);
-  EXPECT_EQ(lab->Counts("XP01").Total(), 5u + names.size() + 1 + 1 + 3 + count(calls::kFileFlush));
+  // The write goes to a temporary file moved over the target; the move names both files.
+  EXPECT_EQ(count(calls::kFileMove), 2u);
+  EXPECT_EQ(lab->Counts("XP01").Total(),
+            5u + names.size() + 1 + 1 + 3 + 2 + count(calls::kFileFlush));
 }
 
 TEST_F(LabRegistryTest, HandlesAllowOnlyTheirAccessAndPathsNameKeysOnly) {

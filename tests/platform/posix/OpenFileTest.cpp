@@ -93,7 +93,7 @@ TEST_F(OpenFileTest, StreamReadsWritesAndAppends) {
   EXPECT_EQ(ReadText(File()), "old+1");
 
   std::vector<std::uint8_t> bytes;
-  ASSERT_EQ(files_.ReadWholeFile(File(), &bytes), 0u);
+  ASSERT_EQ(files_.ReadWholeFile(File(), platform::kMaxLinkFileBytes, &bytes), 0u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old+1");
 
   ASSERT_EQ(files_.OpenFile(File(), Shared(), &stream), 0u);
@@ -173,13 +173,13 @@ TEST_F(OpenFileTest, ManyThreadsSeeOnlyWholeFilesAndSharingViolations) {
         std::vector<std::uint8_t> bytes;
         const WinError codes[] = {
             files_.WriteWholeFile(File(), content),
-            files_.ReadWholeFile(File(), &bytes),
+            files_.ReadWholeFile(File(), platform::kMaxLinkFileBytes, &bytes),
             files_.CopyFile(File(), copy, false),
             files_.DeleteFile(copy),
         };
         std::lock_guard lock(seenMutex);
         seen.insert(std::begin(codes), std::end(codes));
-        // A reader never sees a half-written file: WriteWholeFile holds it exclusively.
+        // A reader never sees a half-written file: WriteWholeFile moves a whole one over it.
         if (codes[1] == 0) {
           EXPECT_EQ(bytes, content);
         }

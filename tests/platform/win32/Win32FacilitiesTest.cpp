@@ -40,9 +40,11 @@ TEST_F(Win32FilesTest, FoldersAndFilesFollowWindowsRules) {
   ASSERT_EQ(files_.WriteWholeFile(Path("Share\\Grüße.txt"), Bytes("hello")), kErrorSuccess);
 
   std::vector<std::uint8_t> read;
-  ASSERT_EQ(files_.ReadWholeFile(Path("SHARE\\GRÜßE.TXT"), &read), kErrorSuccess);
+  ASSERT_EQ(files_.ReadWholeFile(Path("SHARE\\GRÜßE.TXT"), platform::kMaxLinkFileBytes, &read),
+            kErrorSuccess);
   EXPECT_EQ(read, Bytes("hello"));
-  EXPECT_EQ(files_.ReadWholeFile(Path("Share\\none.txt"), &read), kErrorFileNotFound);
+  EXPECT_EQ(files_.ReadWholeFile(Path("Share\\none.txt"), platform::kMaxLinkFileBytes, &read),
+            kErrorFileNotFound);
 
   EXPECT_EQ(files_.CopyFile(Path("Share\\Grüße.txt"), Path("Share\\copy.txt"), true),
             kErrorSuccess);

@@ -1,0 +1,55 @@
+#include "gui/window/ProgramStart.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "app/settings/ProgramFolder.h"
+#include "platform/lab/generator/DemoLab.h"
+
+namespace lw::app::ui {
+
+StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
+  StartOptions options;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    std::string upper = argument;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper == "-FORCELOG" || upper == "/FORCELOG") {
+      options.forceLog = true;
+      continue;
+    }
+    std::string* target = nullptr;
+    if (argument == "--lab") target = &options.labFolder;
+    if (argument == "--program-dir") target = &options.programFolder;
+    if (argument == "--config-dir") target = &options.configFolder;
+    if (argument == "--queue") target = &options.queueFile;
+    if (target && i + 1 < arguments.size()) {
+      *target = arguments[++i];
+      continue;
+    }
+    options.error =
+        "unknown argument \"" + argument +
+        "\" (known: --lab DIR, --program-dir DIR, --config-dir DIR, --queue FILE, FORCELOG)";
+    return options;
+  }
+  return options;
+}
+
+ProgramContext StartProgram(const StartOptions& options,
+                            const std::vector<std::string>& commandLine) {
+  ProgramContext context;
+  std::string lab = options.labFolder;
+  if (lab.empty()) {
+    if (const char* fromEnvironment = std::getenv("LINKWRIGHT_LAB")) lab = fromEnvironment;
+  }
+  if (lab.empty()) lab = labgen::EnsureDemoLab().string();
+  context.labFolder = lab;
+  context.platform = platform::CreatePlatform({lab, options.configFolder, commandLine});
+  context.programFolder = ResolveProgramFolder(options.programFolder, commandLine);
+  context.queueFile = options.queueFile;
+  return context;
+}
+
+}  // namespace lw::app::ui

@@ -1,0 +1,136 @@
+#include "gui/window/run/WindowRunView.h"
+
+#include "app/results/RunTables.h"
+#include "app/run/RunTexts.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/QueuePage.h"
+#include "gui/window/ResultsPage.h"
+#include "gui/window/StatusBars.h"
+#include "gui/window/fetch/FetchVariablesWindow.h"
+#include "gui/window/results/FailedComputersArea.h"
+
+namespace lw::app::ui {
+namespace {
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+WindowRunView::WindowRunView(MainWindow& window) : window_(window) {
+  batch_.setSingleShot(true);
+  batch_.setObjectName(QStringLiteral("runViewBatch"));
+  batch_.setInterval(widgets::TableModel::kBatchMs);
+  QObject::connect(&batch_, &QTimer::timeout, [this] { ShowPending(); });
+}
+
+void WindowRunView::Schedule() {
+  if (!batch_.isActive()) batch_.start();
+}
+
+void WindowRunView::ShowPending() {
+  batch_.stop();
+  if (pane_) window_.bottomStatus()->message()->setText(Text(*pane_));
+  if (progress_) window_.bottomStatus()->progress()->setValue(*progress_);
+  if (label_) window_.resultsPage()->multiTasking()->processingLabel()->setText(Text(*label_));
+  pane_.reset();
+  progress_.reset();
+  label_.reset();
+}
+
+void WindowRunView::RunStarted(std::string_view keyword, bool liveResults, int maxWorkers) {
+  ShowPending();
+  window_.bottomStatus()->ResetProgress(true);
+  window_.queuePage()->failedArea()->SetRunActive(true);
+  ResultsPage& results = *window_.resultsPage();
+  lastLabel_.clear();
+  results.outcomes().Clear();
+  results.summary()->Select(std::nullopt);
+  results.RefreshSummary();
+  if (keyword == kFetchVariablesKeyword) window_.fetchWindow()->StartFetch();
+  const RunTexts texts = RunTextsFor(keyword);
+  QTabWidget& tabs = *results.tabs();
+  if (liveResults) {
+    results.live()->model()->Clear();
+    results.live()->SetHeader(texts.liveHeader, texts.liveSubHeader);
+  } else {
+    results.multiTasking()->model()->Clear();
+    results.multiTasking()->SetHeader(texts.multiTaskingHeader, texts.multiTaskingSubHeader);
+  }
+  tabs.setTabVisible(results.liveIndex(), liveResults);
+  tabs.setTabVisible(results.multiTaskingIndex(), !liveResults);
+  window_.rightPages()->setCurrentWidget(&results);
+  if (maxWorkers == 1 && liveResults) {
+    tabs.setCurrentIndex(results.liveIndex());
+  } else {
+    results.multiTasking()->model()->Clear();
+    tabs.setCurrentIndex(results.multiTaskingIndex());
+  }
+  window_.UpdateActionStates();
+}
+
+void WindowRunView::StatusPane(std::string_view text) {
+  pane_ = text;
+  Schedule();
+}
+
+void WindowRunView::LiveResult(std::string_view domain, std::string_view machine, int mark,
+                               std::string_view text) {
+  window_.resultsPage()->live()->model()->Add(
+      {std::string(domain), mark, {std::string(machine), std::string(text)}});
+}
+
+void WindowRunView::MultiTaskingResult(std::string_view domain, std::string_view machine, int mark,
+                                       std::string_view text) {
+  window_.resultsPage()->multiTasking()->model()->Add(
+      {std::string(domain), mark, {std::string(machine), std::string(text)}});
+}
+
+void WindowRunView::VariableRow(std::string_view domain, std::string_view machine,
+                                std::string_view variable, std::string_view value) {
+  window_.fetchWindow()->AddVariableRow(domain, machine, value, variable);
+}
+
+void WindowRunView::Progress(int percent) {
+  progress_ = percent;
+  Schedule();
+}
+
+void WindowRunView::ProcessingLabel(std::string_view text) {
+  if (!text.empty()) lastLabel_ = text;
+  label_ = text;
+  Schedule();
+}
+
+void WindowRunView::WorkerStarted(std::string_view, std::string_view) {
+  // The first worker shows the cancel pane at once; the others change nothing the user sees
+  // before the next turn.
+  if (window_.runController().RunningWorkers() == 1)
+    window_.UpdateActionStates();
+  else
+    window_.ScheduleActionStates();
+}
+
+void WindowRunView::WorkerReaped(std::string_view, std::string_view machine) {
+  window_.resultsPage()->outcomes().MachineDone(machine, abandoning_);
+  window_.resultsPage()->ScheduleSummary();
+  window_.ScheduleActionStates();
+}
+
+void WindowRunView::RunEnded() {
+  ShowPending();
+  window_.bottomStatus()->ResetProgress(false);
+  window_.queuePage()->failedArea()->SetRunActive(false);
+  ResultsPage& results = *window_.resultsPage();
+  window_.rightPages()->setTabVisible(window_.rightPages()->indexOf(&results), true);
+  window_.rightPages()->setCurrentWidget(&results);
+  results.ShowDetailed();
+  // The last rows and lines are shown at once, not at the next batch.
+  results.detailed()->model()->Refresh();
+  window_.queuePage()->failedArea()->model()->Refresh();
+  results.RefreshSummary();
+  window_.UpdateActionStates();
+}
+
+}  // namespace lw::app::ui
