@@ -101,8 +101,11 @@ struct RunChoice {
 /// echo).
 Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::path& scratch,
                 int workers, double timeScale, double overshootPerMs, RunChoice choice) {
-  auto platform = platform::CreatePlatform(
-      {labFolder.string(), (scratch / "config").string(), {"bench"}, std::nullopt});
+  platform::PlatformOptions options;
+  options.labFolder = labFolder.string();
+  options.configFolder = (scratch / "config").string();
+  options.commandLine = {"bench"};
+  auto platform = platform::CreatePlatform(options);
   platform::lab::Lab& lab = *platform->lab;
   lab.SetTimeScale(timeScale);
   tables::Table queue(app::MachineQueueFields());

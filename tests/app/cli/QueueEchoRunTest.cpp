@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "app/cli/RunCli.h"
+#include "app/results/RunTables.h"
 #include "platform/lab/generator/LabGenerator.h"
+#include "tables/Table.h"
 #include "tests/support/TestSupport.h"
 
 namespace lw::app::cli::test {
@@ -21,8 +24,18 @@ struct RunOutput {
   std::string printed;
   std::string results;
   std::string failed;
-  std::string json;
+  std::vector<std::string> failedRows;
 };
+
+// The lines of a text in order, and without the detailed results' own row numbers.
+std::vector<std::string> SortedLines(const std::string& text, bool dropFirstField = false) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(dropFirstField ? line.substr(line.find(';') + 1) : line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -68,9 +81,19 @@ RunOutput CreateOnEveryMachine(const fs::path& generated, const fs::path& folder
   std::ostringstream out, err;
   RunOutput output;
   output.code = RunCli(create, out, err, false, &nothing);
-  output.printed = WithoutTimes(out.str());
+  std::string printed = WithoutTimes(out.str());
+  for (std::size_t at; (at = printed.find(folder.string())) != std::string::npos;)
+    printed.replace(at, folder.string().size(), "RUN");
+  output.printed = printed;
   output.results = ReadFile(folder / "results.csv");
   output.failed = ReadFile(folder / "failed.fcl");
+  tables::Table failed(FailedComputersFields());
+  failed.LoadFromFile(folder / "failed.fcl", tables::LoadMode::Replace);
+  for (std::size_t row = 0; row < failed.RecordCount(); ++row) {
+    output.failedRows.push_back(
+        failed.TextAt(row, kDomainNameField) + "\\" + failed.TextAt(row, kMachineNameField) + ";" +
+        failed.TextAt(row, kFailReasonField) + ";" + failed.TextAt(row, kActionField));
+  }
   return output;
 }
 
@@ -82,9 +105,10 @@ struct Case {
 class QueueEchoRun : public ::testing::TestWithParam<Case> {};
 
 // The queue's bulk echo changes how long a run waits on machines that are off, and nothing else:
-// the same lines in the same order, the same detailed results and failed computers, byte for
-// byte. The lab's round trips are real sleeps (scaled down), so workers meet results that are
-// still on their way as well as ones that came back long before.
+// with one worker the same lines, detailed results and failed computers byte for byte; with
+// several (whose machines end in an order of their own in any two runs) the same lines and rows.
+// The lab's round trips are real sleeps (scaled down), so workers meet results that are still on
+// their way as well as ones that came back long before.
 TEST_P(QueueEchoRun, PrintsAndSavesTheSameAsEveryWorkerPingingItself) {
   lw::test::TempDir temp;
   labgen::LabSettings settings;
@@ -99,9 +123,20 @@ TEST_P(QueueEchoRun, PrintsAndSavesTheSameAsEveryWorkerPingingItself) {
   const RunOutput ownEchoes = CreateOnEveryMachine(temp.path() / "generated", temp.path() / "own",
                                                    GetParam().threads, false, GetParam().json);
   EXPECT_EQ(withEcho.code, ownEchoes.code);
-  EXPECT_EQ(withEcho.printed, ownEchoes.printed);
-  EXPECT_EQ(withEcho.results, ownEchoes.results);
-  EXPECT_EQ(withEcho.failed, ownEchoes.failed);
+  if (GetParam().threads == 1) {
+    // One worker: every line, row and byte in the same order.
+    EXPECT_EQ(withEcho.printed, ownEchoes.printed);
+    EXPECT_EQ(withEcho.results, ownEchoes.results);
+    EXPECT_EQ(withEcho.failed, ownEchoes.failed);
+  } else {
+    // Several workers finish in an order of their own in any two runs: the same lines and rows.
+    EXPECT_EQ(SortedLines(withEcho.printed), SortedLines(ownEchoes.printed));
+    EXPECT_EQ(SortedLines(withEcho.results, true), SortedLines(ownEchoes.results, true));
+    auto echoRows = withEcho.failedRows, ownRows = ownEchoes.failedRows;
+    std::sort(echoRows.begin(), echoRows.end());
+    std::sort(ownRows.begin(), ownRows.end());
+    EXPECT_EQ(echoRows, ownRows);
+  }
   // The lab really had machines that are off, and they failed at the ping.
   EXPECT_NE(withEcho.printed.find("Cannot Ping Machine under 3000ms"), std::string::npos)
       << withEcho.printed;
