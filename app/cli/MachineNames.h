@@ -22,9 +22,9 @@ struct QueuedMachine {
 /// domain.
 QueuedMachine ParseMachineArgument(std::string_view text, std::string_view defaultDomain);
 
-/// Every address from `from` to `to` inclusive, counting up with the last octet fastest; empty
-/// when `from` is after `to`. Throws UsageError for an address that is not valid or a range
-/// longer than kMaxRangeAddresses.
+/// Every address from `from` to `to` inclusive, counting up with the last octet fastest.
+/// Throws UsageError for an address that is not valid, `from` after `to`, or a range longer
+/// than kMaxRangeAddresses.
 std::vector<std::string> WalkIpv4Range(std::string_view from, std::string_view to);
 
 }  // namespace lw::app::cli

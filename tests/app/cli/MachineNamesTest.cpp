@@ -28,7 +28,7 @@ TEST(MachineNamesTest, RangeWalksEveryAddressWithCarry) {
   EXPECT_EQ(WalkIpv4Range("10.0.0.254", "10.0.1.1"),
             (std::vector<std::string>{"10.0.0.254", "10.0.0.255", "10.0.1.0", "10.0.1.1"}));
   EXPECT_EQ(WalkIpv4Range("255.255.255.254", "255.255.255.255").size(), 2u);
-  // Reversed, a range would add nothing and still succeed.
+  // Reversed: refused with its reason, not an empty walk that looks like success.
   EXPECT_THROW(WalkIpv4Range("10.0.0.2", "10.0.0.1"), UsageError);
   for (const char* bad : {"10.0.0", "10.0.0.256", "1.2.3.4.5", "1.2.3.0004", "a.b.c.d"})
     EXPECT_THROW(WalkIpv4Range(bad, "10.0.0.1"), UsageError) << bad;

@@ -84,9 +84,10 @@ TEST_F(ScanCommandTest, FetchReportsWhatTheFileLacks) {
       Cli({"scan", "range", "10.20.0.1", "10.20.0.13", "--domain", "corp", "--out", file}).code, 0);
   const CliResult fetch = Cli({"scan", "fetch", "--in", file});
   ASSERT_EQ(fetch.code, 0) << fetch.err;
+  // The first start's options check each machine: those that refuse are red.
   EXPECT_NE(fetch.out.find("Fetched machines: 5\n"
-                           "  CORP\\OFFLINE01\n  CORP\\LOCKED01\n  CORP\\NT4SRV\n"
-                           "  CORP\\W2K01\n  WORKGROUP\\HOME01\n"),
+                           "  CORP\\OFFLINE01 [red]\n  CORP\\LOCKED01 [red]\n  CORP\\NT4SRV\n"
+                           "  CORP\\W2K01\n  WORKGROUP\\HOME01 [red]\n"),
             std::string::npos)
       << fetch.out;
   EXPECT_EQ(FileMachines(file).size(), 10u);
