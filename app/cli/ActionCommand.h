@@ -33,11 +33,6 @@ struct ActionOptions {
   bool dryRun = false;
 };
 
-/// The failure reasons of the machines a cancelled run did not finish, as the failed computers
-/// list records them.
-inline constexpr std::string_view kNotProcessedReason = "Not processed";
-inline constexpr std::string_view kAbandonedReason = "Abandoned";
-
 int RunAction(CliContext& context, const ActionOptions& options);
 
 }  // namespace lw::app::cli
