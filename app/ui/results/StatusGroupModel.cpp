@@ -208,7 +208,8 @@ QVariant StatusGroupModel::data(const QModelIndex& index, int role) const {
     if (index.column() != 0) return {};
     if (role == Qt::DisplayRole)
       return QStringLiteral("%1: %2 (%3)")
-          .arg(ColumnTitle(groupColumn_), QString::fromStdString(group.value))
+          .arg(ColumnTitle(groupColumn_),
+               group.value.empty() ? QStringLiteral("(none)") : QString::fromStdString(group.value))
           .arg(group.results.size());
     if (role == Qt::ToolTipRole) {
       std::string whole = group.value;
