@@ -159,25 +159,10 @@ void CheckOutputFiles(const ActionOptions& options, std::string_view keyword) {
 /// The list a re-apply takes up: the failures, then each machine the run did not finish (never
 /// started, or abandoned by a hard cancel), so one re-apply completes an interrupted run.
 void FillFailedListToSave(tables::Table& list, const tables::Table& failedComputers,
-                          const RunRecorder& recorder, const tables::Table& queue,
-                          std::string_view keyword) {
-  const std::vector<std::size_t>& settled = recorder.SettledFailedRows();
-  for (std::size_t row = 0; row < failedComputers.RecordCount(); ++row) {
-    if (std::find(settled.begin(), settled.end(), row) != settled.end()) continue;
-    AppendFailedComputer(list, failedComputers.TextAt(row, kProviderNameField),
-                         failedComputers.TextAt(row, kDomainNameField),
-                         failedComputers.TextAt(row, kMachineNameField),
-                         failedComputers.TextAt(row, kFailReasonField),
-                         failedComputers.TextAt(row, kActionField));
-  }
-  const std::vector<MachineOutcome>& outcomes = recorder.Outcomes();
-  for (std::size_t row = 0; row < outcomes.size(); ++row) {
-    const MachineState state = outcomes[row].state;
-    if (state != MachineState::Waiting && state != MachineState::Abandoned) continue;
-    AppendFailedComputer(
-        list, queue.TextAt(row, kProviderNameField), outcomes[row].domain, outcomes[row].machine,
-        state == MachineState::Waiting ? kNotProcessedReason : kAbandonedReason, keyword);
-  }
+                          const RunRecorder& recorder) {
+  for (std::size_t row = 0; row < failedComputers.RecordCount(); ++row)
+    CopyRow(failedComputers, row, list);
+  recorder.Ledger().AppendUnfinished(list);
 }
 
 /// What a run is made of, on the heap so that it can outlive RunAction when a worker abandoned
@@ -276,8 +261,7 @@ int RunAction(CliContext& context, const ActionOptions& options) {
 
   parts->printer.emplace(context.out, context.err, !json, context.progressBar);
   RunPrinter& printer = *parts->printer;
-  parts->recorder.emplace(statusQueue, failedComputers, QueueMachines(queue), printer,
-                          options.dryRun);
+  parts->recorder.emplace(statusQueue, failedComputers, queue, printer, options.dryRun);
   RunRecorder& recorder = *parts->recorder;
   TaskQueue& owner = parts->owner;
   bool cancelled = false;
@@ -341,7 +325,7 @@ int RunAction(CliContext& context, const ActionOptions& options) {
     exitCode = kExitOutputFailed;
   };
   tables::Table failedList(FailedComputersFields());
-  FillFailedListToSave(failedList, failedComputers, recorder, queue, request.keyword);
+  FillFailedListToSave(failedList, failedComputers, recorder);
   // An explicitly named list is always written, so a script finds it; the default one only
   // when there is something to re-apply, under a name no earlier list has.
   if (!options.failedFile.empty() || (!failedList.IsEmpty() && !options.dryRun)) {

@@ -35,11 +35,6 @@ struct ActionOptions {
   bool noQueueEcho = false;
 };
 
-/// The failure reasons of the machines a cancelled run did not finish, as the failed computers
-/// list records them.
-inline constexpr std::string_view kNotProcessedReason = "Not processed";
-inline constexpr std::string_view kAbandonedReason = "Abandoned";
-
 int RunAction(CliContext& context, const ActionOptions& options);
 
 /// True once a run ended while a worker abandoned by a hard cancel was still in a call: the

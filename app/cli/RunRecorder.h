@@ -1,13 +1,11 @@
 #pragma once
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/cli/MachineNames.h"
-#include "app/cli/MachineOutcome.h"
 #include "app/run/RunController.h"
+#include "app/run/RunLedger.h"
 #include "tables/Table.h"
 
 namespace lw::app::cli {
@@ -20,23 +18,21 @@ class RunListener {
   virtual void Progress(int percent, int finished, int total) = 0;
 };
 
-/// The runner's view of a run: gathers every report into one outcome per queued machine (in
-/// queue order) and tells the listener when a machine is done.
+/// The runner's view of a run: gathers every report into the run's ledger, one outcome per
+/// queued machine (in queue order), and tells the listener when a machine is done.
 class RunRecorder : public RunView {
  public:
   /// With `dryRun` the machine lines say what the action would do.
   RunRecorder(const tables::Table& statusQueue, const tables::Table& failedComputers,
-              const std::vector<QueuedMachine>& queue, RunListener& listener, bool dryRun = false);
+              const tables::Table& queue, RunListener& listener, bool dryRun = false);
 
   /// Machines reaped while this is set were abandoned by a hard cancel.
   void SetAbandoning(bool abandoning) { abandoning_ = abandoning; }
 
-  const std::vector<MachineOutcome>& Outcomes() const { return outcomes_; }
-  /// Rows of the failed computers that record a remove finding no link: the runner counts the
-  /// machine as done (absent), so they are no failures to re-apply.
-  const std::vector<std::size_t>& SettledFailedRows() const { return settledFailedRows_; }
+  const RunLedger& Ledger() const { return ledger_; }
+  const std::vector<MachineOutcome>& Outcomes() const { return ledger_.Outcomes(); }
   bool Ended() const { return ended_; }
-  std::string_view Keyword() const { return keyword_; }
+  std::string_view Keyword() const { return ledger_.Keyword(); }
 
   void RunStarted(std::string_view keyword, bool liveResults, int maxWorkers) override;
   void StatusPane(std::string_view) override {}
@@ -57,19 +53,12 @@ class RunRecorder : public RunView {
   void RunEnded() override { ended_ = true; }
 
  private:
-  /// The running outcome of the machine; with `domain` empty, matched by machine name only
-  /// (the detailed results carry no domain).
-  MachineOutcome* Running(std::string_view domain, std::string_view machine);
-  int FinishedCount() const;
-
   const tables::Table& statusQueue_;
   const tables::Table& failedComputers_;
+  const tables::Table& queue_;
   RunListener& listener_;
-  std::vector<MachineOutcome> outcomes_;
-  std::vector<std::size_t> settledFailedRows_;
-  std::set<const MachineOutcome*> settledRow_;  // the machines whose absent row was settled
+  RunLedger ledger_;
   const bool dryRun_;
-  std::string keyword_;
   bool abandoning_ = false;
   bool ended_ = false;
 };

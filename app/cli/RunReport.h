@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/MachineOutcome.h"
+#include "app/run/MachineOutcome.h"
 
 namespace lw::app::cli {
 

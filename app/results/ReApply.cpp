@@ -1,5 +1,6 @@
 #include "app/results/ReApply.h"
 
+#include "app/results/PreviousRun.h"
 #include "app/results/RunTables.h"
 
 namespace lw::app {
@@ -34,6 +35,18 @@ ReApplyResult ReApplyFailedComputers(const tables::Table& failed, tables::Table&
     result.error = kReApplyErrorText;
   }
   return result;
+}
+
+std::string ReApplyQuestion(std::size_t queued, std::size_t failed,
+                            const std::filesystem::path& keptIn) {
+  const auto count = [](std::size_t n, std::string_view what) {
+    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+  };
+  return "Re-Apply replaces the " + count(queued, "machine") + " of the machine queue with the " +
+         count(failed, "failed computer") +
+         ".\r\rThe results of the last run stay loadable: " + "the run saves them to \"" +
+         std::string(kPreviousResultsFile) + "\" and \"" + std::string(kPreviousFailedFile) +
+         "\" in " + keptIn.string() + " before it starts.\r\rContinue?";
 }
 
 }  // namespace lw::app

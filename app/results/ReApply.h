@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -33,5 +35,10 @@ struct ReApplyResult {
 /// left as they are; a run empties that table when it starts. Starting the action is the
 /// caller's part.
 ReApplyResult ReApplyFailedComputers(const tables::Table& failed, tables::Table& queue);
+
+/// The question asked before a re-apply replaces a queue that holds `queued` rows with
+/// `failed` failed computers; it says where the run about to start keeps the last results.
+std::string ReApplyQuestion(std::size_t queued, std::size_t failed,
+                            const std::filesystem::path& keptIn);
 
 }  // namespace lw::app

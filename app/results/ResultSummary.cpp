@@ -18,10 +18,28 @@ std::multimap<std::string, std::string> ReasonsByMachine(const tables::Table& fa
   return reasons;
 }
 
+constexpr std::string_view kChangeOrder[] = {"changed", "would change", "unchanged", "absent"};
+
 }  // namespace
 
-void RunOutcomes::MachineDone(std::string_view machine, bool abandoned) {
-  done_.push_back({std::string(machine), abandoned});
+std::string OutcomeLabel(const OutcomeCount& count) {
+  if (count.change) {
+    std::string word = count.outcome.substr(kChangeOutcomePrefix.size());
+    if (!word.empty()) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    return word;
+  }
+  if (count.outcome == kNotProcessedReason) return "Cancelled (not processed)";
+  return count.outcome;
+}
+
+std::string OutcomeCaption(const OutcomeCount& count) {
+  if (!count.change && count.outcome == kNotProcessedReason)
+    return "Cancelled: " + std::to_string(count.machines) + " not processed";
+  return OutcomeLabel(count) + ": " + std::to_string(count.machines);
+}
+
+void RunOutcomes::MachineDone(std::string_view machine, bool abandoned, std::string_view change) {
+  done_.push_back({std::string(machine), abandoned, std::string(change)});
 }
 
 std::vector<OutcomeCount> RunOutcomes::Counts(const tables::Table& failedComputers) const {
@@ -55,13 +73,27 @@ std::vector<OutcomeCount> RunOutcomes::Counts(const tables::Table& failedCompute
   if (succeeded > 0) counts.push_back({std::string(kSucceededOutcome), succeeded, false});
   counts.insert(counts.end(), failures.begin(), failures.end());
   if (unfinished > 0) counts.push_back({std::string(kUnfinishedOutcome), unfinished, true});
+  for (const std::string_view word : kChangeOrder) {
+    std::set<std::string> machines;
+    for (const Done& done : done_)
+      if (done.change == word) machines.insert(done.machine);
+    if (!machines.empty())
+      counts.push_back({std::string(kChangeOutcomePrefix) + std::string(word),
+                        static_cast<int>(machines.size()), false, true});
+  }
   return counts;
 }
 
 std::set<std::string> RunOutcomes::MachinesWith(std::string_view outcome,
                                                 const tables::Table& failedComputers) const {
-  const std::multimap<std::string, std::string> reasons = ReasonsByMachine(failedComputers);
   std::set<std::string> machines;
+  if (outcome.starts_with(kChangeOutcomePrefix)) {
+    const std::string_view word = outcome.substr(kChangeOutcomePrefix.size());
+    for (const Done& done : done_)
+      if (done.change == word) machines.insert(done.machine);
+    return machines;
+  }
+  const std::multimap<std::string, std::string> reasons = ReasonsByMachine(failedComputers);
   for (const Done& done : done_) {
     const auto [first, last] = reasons.equal_range(done.machine);
     bool match = false;
@@ -79,7 +111,7 @@ GridText OutcomeGrid(const std::vector<OutcomeCount>& counts) {
   GridText grid;
   grid.headers = {"Outcome", "Machines"};
   for (const OutcomeCount& count : counts)
-    grid.rows.push_back({count.outcome, std::to_string(count.machines)});
+    grid.rows.push_back({OutcomeLabel(count), std::to_string(count.machines)});
   return grid;
 }
 

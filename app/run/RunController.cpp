@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/results/RunTables.h"
+#include "app/run/MachineOutcome.h"
 #include "app/run/RunTexts.h"
 #include "app/run/ThreadReaper.h"
 #include "discovery/Ping.h"
@@ -19,6 +20,8 @@ namespace lw::app {
 namespace {
 
 constexpr int kMinWorkers = 1;
+constexpr int kSuccessMark = 0;
+constexpr int kFailureMark = 1;
 constexpr int kMaxWorkers = 30;
 
 }  // namespace
@@ -92,9 +95,18 @@ class RunController::Impl::Channel : public engine::WorkerReports {
 
   void AddStatusRow(std::string_view machine, std::string_view status,
                     std::string_view description) override {
+    // The action's own row, the first after the link report, carries what it did to the link.
+    std::string change;
+    std::string path;
+    if (changeRowPending_) {
+      changeRowPending_ = false;
+      change = ChangeLabel(change_.effect, change_.dryRun);
+      path = change_.path;
+    }
     Deliver([machine = std::string(machine), status = std::string(status),
-             description = std::string(description)](Impl& run) {
-      AppendStatusRow(run.tables.statusQueue, machine, status, description);
+             description = std::string(description), change = std::move(change),
+             path = std::move(path)](Impl& run) {
+      AppendStatusRow(run.tables.statusQueue, machine, status, description, change, path);
       run.view.StatusRowAdded();
     });
   }
@@ -102,7 +114,13 @@ class RunController::Impl::Channel : public engine::WorkerReports {
     Deliver([text = std::string(text)](Impl& run) { run.view.StatusPane(text); });
   }
   void AddLiveResult(std::string_view domain, std::string_view machine, int mark,
-                     std::string_view text) override {
+                     std::string_view liveText) override {
+    std::string text(liveText);
+    if (settling_ && !liveSettled_ && mark == kFailureMark) {
+      liveSettled_ = true;
+      mark = kSuccessMark;
+      text = ChangeText(change_.effect, change_.path, change_.dryRun);
+    }
     Deliver([domain = std::string(domain), machine = std::string(machine), mark,
              text = std::string(text)](Impl& run) {
       run.view.LiveResult(domain, machine, mark, text);
@@ -111,22 +129,41 @@ class RunController::Impl::Channel : public engine::WorkerReports {
   void AddFailedComputer(std::string_view provider, std::string_view domain,
                          std::string_view machine, std::string_view failReason,
                          std::string_view action) override {
+    // A remove that found no link has nothing left to do: the machine is done, not failed, so
+    // its action's failure row is no failed computer (its detailed-results row stays).
+    if (settling_ && !failedSettled_) {
+      failedSettled_ = true;
+      return;
+    }
+    failed_ = true;
+    const bool known = change_.effect != engine::LinkEffect::None;
     Deliver([provider = std::string(provider), domain = std::string(domain),
              machine = std::string(machine), failReason = std::string(failReason),
-             action = std::string(action)](Impl& run) {
+             action = std::string(action),
+             change = std::string(known ? ChangeLabel(change_.effect, change_.dryRun) : ""),
+             path = known ? change_.path : std::string()](Impl& run) {
       AppendFailedComputer(run.tables.failedComputers, provider, domain, machine, failReason,
-                           action);
+                           action, change, path);
       run.view.FailedComputerAdded();
     });
   }
   void ReportLinkChange(std::string_view domain, std::string_view machine,
                         const engine::LinkChange& change) override {
+    change_ = change;
+    changeRowPending_ = true;
+    // A dry run reports no failure for it: nothing to settle.
+    settling_ = change.effect == engine::LinkEffect::Absent && !change.dryRun && !failed_;
     Deliver([domain = std::string(domain), machine = std::string(machine), change](Impl& run) {
       run.view.LinkChanged(domain, machine, change);
     });
   }
   void AddMultiTaskingResult(std::string_view domain, std::string_view machine, int mark,
-                             std::string_view text) override {
+                             std::string_view closingText) override {
+    std::string text(closingText);
+    if (failedSettled_ && !failed_ && mark == kFailureMark) {
+      mark = kSuccessMark;
+      text = ChangeText(change_.effect, change_.path, change_.dryRun);
+    }
     Deliver([domain = std::string(domain), machine = std::string(machine), mark,
              text = std::string(text)](Impl& run) {
       run.view.MultiTaskingResult(domain, machine, mark, text);
@@ -170,6 +207,14 @@ class RunController::Impl::Channel : public engine::WorkerReports {
       if (run && run->Accepts(id)) report(*run);
     });
   }
+
+  // The worker's own reports, in its order: touched only on its thread.
+  engine::LinkChange change_;
+  bool changeRowPending_ = false;  // the next detailed-results row is the action's
+  bool settling_ = false;          // the link was absent before any failure
+  bool liveSettled_ = false;
+  bool failedSettled_ = false;
+  bool failed_ = false;  // a failed-computer row was reported
 
   const std::weak_ptr<Impl> impl_;
   const std::uint64_t id_;

@@ -186,6 +186,10 @@ void MainWindow::ConnectCommands() {
           &RightStatusBar::SetResults);
   connect(resultsPage_, &ResultsPage::machineFilterChanged, queuePage_->failedArea(),
           &FailedComputersArea::SetMachineFilter);
+  connect(queuePage_->failedArea(), &FailedComputersArea::showAllRequested, resultsPage_,
+          &ResultsPage::ShowAll);
+  connect(resultsPage_->detailed(), &DetailedResultsTab::addRangeRequested, this,
+          &MainWindow::AddIpRange);
   connect(queuePage_, &QueuePage::addRangeRequested, this, &MainWindow::AddIpRange);
   connect(queuePage_, &QueuePage::machinesDropped, this, &MainWindow::DropMachines);
   connect(tree_, &TreePane::addActiveMachinesRequested, this, &MainWindow::AddActiveMachines);
@@ -352,6 +356,7 @@ void MainWindow::UpdateActionStates() {
   for (QToolBar* bar : tree_->findChildren<QToolBar*>())
     bar->setEnabled(idle);
   queuePage_->UpdateCommandStates(loaderRunning_);
+  resultsPage_->detailed()->SetLoaderRunning(loaderRunning_);
   // A cancel pane is a button exactly while its threads run; a click disables it until the next
   // update.
   for (auto [pane, running] : {std::pair<widgets::CancelPane*, bool>{

@@ -39,6 +39,11 @@ ResultsPage::ResultsPage(tables::Table& statusQueue, tables::Table& failedComput
   connect(&summaryTimer_, &QTimer::timeout, this, &ResultsPage::RefreshSummary);
   connect(&failedChanges_, &widgets::TableModel::refreshed, this, &ResultsPage::ScheduleSummary);
   connect(summary_, &SummaryStrip::filterChanged, this, &ResultsPage::ApplyFilter);
+  connect(detailed_, &DetailedResultsTab::showAllRequested, this, &ResultsPage::ShowAll);
+}
+
+void ResultsPage::ShowAll() {
+  if (summary_->selected()) summary_->Select(std::nullopt);
 }
 
 void ResultsPage::ShowTabs(ResultTabs tabs) {
@@ -60,9 +65,14 @@ void ResultsPage::RefreshSummary() {
 
 void ResultsPage::ApplyFilter(const std::optional<std::string>& outcome) {
   std::optional<std::set<std::string>> machines;
-  if (outcome) machines = outcomes_.MachinesWith(*outcome, failedComputers_);
-  detailed_->model()->SetMachineFilter(machines);
-  emit machineFilterChanged(machines);
+  QString label;
+  if (outcome) {
+    machines = outcomes_.MachinesWith(*outcome, failedComputers_);
+    for (const OutcomeCount& count : summary_->counts())
+      if (count.outcome == *outcome) label = QString::fromStdString(OutcomeLabel(count));
+  }
+  detailed_->SetMachineFilter(machines, label);
+  emit machineFilterChanged(machines, label);
 }
 
 }  // namespace lw::app::ui

@@ -44,10 +44,14 @@ class ResultsPage : public QWidget {
   void ScheduleSummary();
   /// Counts again now.
   void RefreshSummary();
+  /// Shows every row again, as "All" in the summary does.
+  void ShowAll();
 
  signals:
-  /// The machines the summary's selection stands for; nothing: all.
-  void machineFilterChanged(const std::optional<std::set<std::string>>& machines);
+  /// The machines the summary's selection stands for, and how the summary names them; nothing:
+  /// all.
+  void machineFilterChanged(const std::optional<std::set<std::string>>& machines,
+                            const QString& outcome);
 
  private:
   void ApplyFilter(const std::optional<std::string>& outcome);

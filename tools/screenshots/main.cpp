@@ -195,6 +195,9 @@ bool RunPictures(lw::app::ui::MainWindow& window, const QDir& folder) {
   bool ok = Save(window, folder, "run-1-thread.png");
   run.Cancel(lw::app::CancelMode::Normal);
   finish();
+  // The cancelled run's failed computers: the machines it never started, ready to re-apply.
+  window.ShowQueuePage();
+  ok = Save(window, folder, "cancelled-run-failed-list.png") && ok;
 
   SetThreads(window, 3);
   window.runCommands().Execute(lw::app::kCreateShortcutKeyword);
@@ -202,6 +205,11 @@ bool RunPictures(lw::app::ui::MainWindow& window, const QDir& folder) {
   ok = Save(window, folder, "run-3-threads.png") && ok;
   finish();
   ok = Save(window, folder, "results-with-failures.png") && ok;
+  // What each machine's link went through, grouped by it.
+  lw::app::ui::DetailedResultsTab& detailed = *results.detailed();
+  detailed.groupBox()->setCurrentIndex(lw::app::ui::StatusGroupModel::kChange);
+  ok = Save(window, folder, "results-change-column.png") && ok;
+  detailed.groupBox()->setCurrentIndex(lw::app::ui::StatusGroupModel::kStatus);
   for (const lw::app::OutcomeCount& count : results.summary()->counts()) {
     if (!count.failure) continue;
     results.summary()->Select(count.outcome);  // the most frequent reason

@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <exception>
 
 #include "adminlib/MessageDialogs.h"
+#include "app/queue/MachineQueueRules.h"
 #include "app/results/ResultExport.h"
 #include "app/results/TableFileKind.h"
 #include "gui/widgets/FileDialogs.h"
@@ -39,7 +41,20 @@ DetailedResultsTab::DetailedResultsTab(tables::Table& statusQueue,
   connect(exportMenu_, &QMenu::aboutToShow, this, &DetailedResultsTab::BuildExportMenu);
   buttons->addWidget(exportButton_);
   buttons->addStretch();
+  auto* groupLabel = new QLabel(QStringLiteral("&Group by:"), this);
+  groupBy_ = new QComboBox(this);
+  groupBy_->setObjectName(QStringLiteral("cbGroupBy"));
+  for (int column = 0; column < StatusGroupModel::kColumnCount; ++column)
+    groupBy_->addItem(StatusGroupModel::ColumnTitle(column));
+  groupBy_->setCurrentIndex(StatusGroupModel::kStatus);
+  groupLabel->setBuddy(groupBy_);
+  buttons->addWidget(groupLabel);
+  buttons->addWidget(groupBy_);
   layout->addLayout(buttons);
+
+  filterBar_ = new FilterBar(this);
+  layout->addWidget(filterBar_);
+  connect(filterBar_, &FilterBar::showAllClicked, this, &DetailedResultsTab::showAllRequested);
 
   model_ = new StatusGroupModel(statusQueue, this);
   grid_ = new QTreeView(this);
@@ -49,35 +64,88 @@ DetailedResultsTab::DetailedResultsTab(tables::Table& statusQueue,
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setUniformRowHeights(true);
-  grid_->header()->resizeSection(0, 185);
+  grid_->setSortingEnabled(true);
+  grid_->header()->setSortIndicator(StatusGroupModel::kMachine, Qt::AscendingOrder);
+  grid_->header()->resizeSection(StatusGroupModel::kMachine, 185);
+  grid_->header()->resizeSection(StatusGroupModel::kStatus, 220);
+  // The change stays in sight beside the tree on a 1024-pixel screen.
+  grid_->header()->resizeSection(StatusGroupModel::kDescriptions, 250);
+  grid_->header()->resizeSection(StatusGroupModel::kChange, 90);
   grid_->header()->setStretchLastSection(true);
+  // The grouped column says itself in each group's row.
+  grid_->setColumnHidden(StatusGroupModel::kStatus, true);
   layout->addWidget(grid_, 1);
   connect(model_, &StatusGroupModel::refreshed, this, [this] {
     ExpandGroups();
+    ShowFilterBar();
     emit countChanged(table_.RecordCount());
+  });
+  connect(groupBy_, &QComboBox::currentIndexChanged, this, [this](int column) {
+    model_->SetGroupColumn(column);
+    grid_->setColumnHidden(StatusGroupModel::kStatus, column == StatusGroupModel::kStatus);
   });
 
   popup_ = new QMenu(this);
-  popup_->addAction(QStringLiteral("Delete"), this, &DetailedResultsTab::DeleteSelected);
+  popup_->setObjectName(QStringLiteral("ProcessingPopupMenu"));
+  delete_ = popup_->addAction(QStringLiteral("Delete"), this, &DetailedResultsTab::DeleteSelected);
   popup_->addSeparator();
-  popup_->addAction(QStringLiteral("&Load From File"), this,
-                    [this] { LoadFromFile(tables::LoadMode::Replace); });
-  popup_->addAction(QStringLiteral("&Merge From File"), this,
-                    [this] { LoadFromFile(tables::LoadMode::Append); });
-  popup_->addAction(QStringLiteral("&Save To File"), this, &DetailedResultsTab::SaveToFile);
+  load_ = popup_->addAction(QStringLiteral("&Load From File"), this,
+                            [this] { LoadFromFile(tables::LoadMode::Replace); });
+  merge_ = popup_->addAction(QStringLiteral("&Merge From File"), this,
+                             [this] { LoadFromFile(tables::LoadMode::Append); });
+  save_ = popup_->addAction(QStringLiteral("&Save To File"), this, &DetailedResultsTab::SaveToFile);
   popup_->addSeparator();
-  popup_->addAction(QStringLiteral("&Print..."), this, [this] { Print(false); });
-  popup_->addAction(QStringLiteral("P&rint Preview"), this, [this] { Print(true); });
+  addRange_ = popup_->addAction(QStringLiteral("Add IP's Address Range to Machine Queue"), this,
+                                &DetailedResultsTab::addRangeRequested);
+  popup_->addSeparator();
+  print_ = popup_->addAction(QStringLiteral("&Print..."), this, [this] { Print(false); });
+  preview_ = popup_->addAction(QStringLiteral("P&rint Preview"), this, [this] { Print(true); });
+  connect(popup_, &QMenu::aboutToShow, this, &DetailedResultsTab::UpdateCommandStates);
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    const bool rows = !table_.IsEmpty();
-    const QList<QAction*> actions = popup_->actions();
-    actions[0]->setEnabled(rows && grid_->selectionModel()->hasSelection());  // Delete
-    actions[4]->setEnabled(rows);                                             // Save
-    actions[6]->setEnabled(rows);
-    actions[7]->setEnabled(rows);
-    popup_->popup(grid_->viewport()->mapToGlobal(at));
-  });
+  connect(grid_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { popup_->popup(grid_->viewport()->mapToGlobal(at)); });
+  UpdateCommandStates();
+}
+
+void DetailedResultsTab::SetLoaderRunning(bool running) {
+  loaderRunning_ = running;
+  UpdateCommandStates();
+}
+
+void DetailedResultsTab::UpdateCommandStates() {
+  std::size_t selected = 0;
+  for (const QModelIndex& index : grid_->selectionModel()->selectedRows())
+    if (model_->TableRow(index)) ++selected;
+  const QueueCommandStates states =
+      QueueCommandsEnabled(loaderRunning_, table_.RecordCount(), selected);
+  delete_->setEnabled(states.deleteRows);
+  load_->setEnabled(states.load);
+  merge_->setEnabled(states.merge);
+  save_->setEnabled(states.save);
+  addRange_->setEnabled(true);
+  print_->setEnabled(!table_.IsEmpty());
+  preview_->setEnabled(!table_.IsEmpty());
+}
+
+void DetailedResultsTab::SetMachineFilter(std::optional<std::set<std::string>> machines,
+                                          const QString& outcome) {
+  filterOutcome_ = machines ? outcome : QString();
+  model_->SetMachineFilter(std::move(machines));  // refreshes, which shows the bar
+}
+
+int DetailedResultsTab::ShownResults() const {
+  int shown = 0;
+  for (int group = 0; group < model_->groupCount(); ++group)
+    shown += model_->rowCount(model_->index(group, 0));
+  return shown;
+}
+
+void DetailedResultsTab::ShowFilterBar() {
+  if (!model_->filtered()) {
+    filterBar_->Hide();
+    return;
+  }
+  filterBar_->Show(filterOutcome_, ShownResults(), static_cast<int>(table_.RecordCount()));
 }
 
 void DetailedResultsTab::ExpandGroups() {

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "adminlib/MessageDialogs.h"
@@ -55,6 +56,9 @@ FailedComputersArea::FailedComputersArea(tables::Table& failedComputers, QWidget
   row->addWidget(reApply_);
   row->addWidget(management_);
   layout->addLayout(row);
+  filterBar_ = new FilterBar(this);
+  layout->addWidget(filterBar_);
+  connect(filterBar_, &FilterBar::showAllClicked, this, &FailedComputersArea::showAllRequested);
 
   menu_ = new QMenu(this);
   menu_->setObjectName(QStringLiteral("PopupMenuFailedPC"));
@@ -76,7 +80,9 @@ FailedComputersArea::FailedComputersArea(tables::Table& failedComputers, QWidget
                                    {{std::string(kProviderNameField), QStringLiteral("Provider")},
                                     {std::string(kDomainNameField), QStringLiteral("Domain")},
                                     {std::string(kMachineNameField), QStringLiteral("Machine")},
-                                    {std::string(kFailReasonField), QStringLiteral("Fail Reason")}},
+                                    {std::string(kFailReasonField), QStringLiteral("Fail Reason")},
+                                    {std::string(kChangeField), QStringLiteral("Change")},
+                                    {std::string(kPathField), QStringLiteral("Path")}},
                                    grid_);
   auto* proxy = new MachineFilterProxy(filter_, grid_);
   shown_ = proxy;
@@ -90,9 +96,11 @@ FailedComputersArea::FailedComputersArea(tables::Table& failedComputers, QWidget
   grid_->sortByColumn(0, Qt::AscendingOrder);
   grid_->verticalHeader()->hide();
   grid_->setWordWrap(false);
-  for (int column = 0; column < 3; ++column)
-    grid_->horizontalHeader()->resizeSection(column, 160);
-  grid_->horizontalHeader()->resizeSection(3, 200);
+  // Narrow enough that the reason is in sight on a small screen (1024 pixels wide, the tree
+  // beside): the provider is the same on every row, a cut name shows whole in its tooltip.
+  constexpr int kWidths[] = {110, 90, 130, 260, 80};
+  for (int column = 0; column < 5; ++column)
+    grid_->horizontalHeader()->resizeSection(column, kWidths[column]);
   grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -104,7 +112,10 @@ FailedComputersArea::FailedComputersArea(tables::Table& failedComputers, QWidget
     reApply_->setEnabled(false);  // until the re-apply has run
     emit reApplyRequested();
   });
-  connect(model_, &widgets::TableModel::refreshed, this, &FailedComputersArea::UpdateCommandStates);
+  connect(model_, &widgets::TableModel::refreshed, this, [this] {
+    UpdateCommandStates();
+    ShowFilterBar();
+  });
   connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &FailedComputersArea::UpdateCommandStates);
   UpdateCommandStates();
@@ -123,13 +134,40 @@ void FailedComputersArea::SetRunActive(bool active) {
   UpdateCommandStates();
 }
 
-void FailedComputersArea::SetMachineFilter(std::optional<std::set<std::string>> machines) {
+void FailedComputersArea::SetMachineFilter(std::optional<std::set<std::string>> machines,
+                                           const QString& outcome) {
   filter_ = std::move(machines);
+  filterOutcome_ = filter_ ? outcome : QString();
   static_cast<MachineFilterProxy*>(shown_)->Changed();
+  ShowFilterBar();
+  UpdateCommandStates();
+}
+
+void FailedComputersArea::ShowFilterBar() {
+  if (!filter_) {
+    filterBar_->Hide();
+    return;
+  }
+  filterBar_->Show(filterOutcome_, shown_->rowCount(), static_cast<int>(table_.RecordCount()),
+                   QStringLiteral("Save List and Re-Apply take these"));
+}
+
+std::vector<std::size_t> FailedComputersArea::ShownRows() const {
+  std::vector<std::size_t> rows;
+  for (int row = 0; row < shown_->rowCount(); ++row)
+    rows.push_back(static_cast<std::size_t>(shown_->mapToSource(shown_->index(row, 0)).row()));
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void FailedComputersArea::CopyShownRows(tables::Table& into) const {
+  for (const std::size_t row : ShownRows())
+    CopyRow(table_, row, into);
 }
 
 void FailedComputersArea::UpdateCommandStates() {
-  const bool rows = !table_.IsEmpty();
+  // What the bar narrows the grid to is what the commands take.
+  const bool rows = filter_ ? shown_->rowCount() > 0 : !table_.IsEmpty();
   reApply_->setEnabled(!runActive_ && rows);
   delete_->setEnabled(rows && grid_->selectionModel()->hasSelection());
   clear_->setEnabled(rows);
@@ -170,7 +208,14 @@ void FailedComputersArea::SaveList() {
   const QString file = widgets::CurrentFileDialogs().SaveFileName(
       this, {QStringLiteral("Save List"), QLatin1String(kFailedFilter), QStringLiteral("fcl"), {}},
       nullptr);
-  if (!file.isEmpty()) WriteTableFile(table_, file, QStringLiteral("fcl"));
+  if (file.isEmpty()) return;
+  if (!filter_) {
+    WriteTableFile(table_, file, QStringLiteral("fcl"));
+    return;
+  }
+  tables::Table shown(FailedComputersFields());
+  CopyShownRows(shown);
+  WriteTableFile(shown, file, QStringLiteral("fcl"));
 }
 
 }  // namespace lw::app::ui

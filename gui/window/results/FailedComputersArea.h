@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gui/widgets/TableModel.h"
+#include "gui/window/results/FilterBar.h"
 #include "tables/Table.h"
 
 namespace lw::app::ui {
@@ -38,9 +39,17 @@ class FailedComputersArea : public QWidget {
   /// Disables the area while a run is active; enables it again after, "&Re-Apply" only with
   /// rows.
   void SetRunActive(bool active);
-  /// Shows only the rows of `machines`; nothing shows all.
-  void SetMachineFilter(std::optional<std::set<std::string>> machines);
+  /// Shows only the rows of `machines`, and says so in the bar (`outcome` names them); nothing
+  /// shows all.
+  void SetMachineFilter(std::optional<std::set<std::string>> machines, const QString& outcome);
+  FilterBar* filterBar() const { return filterBar_; }
+  /// The table rows the grid shows (all of them unless the bar narrows it), in table order:
+  /// what "&Save List" writes and "&Re-Apply" requeues.
+  std::vector<std::size_t> ShownRows() const;
+  /// A failed computers table of the shown rows.
+  void CopyShownRows(tables::Table& into) const;
   void UpdateCommandStates();
+  void ShowFilterBar();
 
   // The commands.
   void DeleteSelected();
@@ -50,12 +59,16 @@ class FailedComputersArea : public QWidget {
 
  signals:
   void reApplyRequested();
+  /// The bar's "Show all".
+  void showAllRequested();
 
  private:
   tables::Table& table_;
   widgets::TableModel* model_;
   QSortFilterProxyModel* shown_;
   std::optional<std::set<std::string>> filter_;
+  QString filterOutcome_;
+  FilterBar* filterBar_;
   QLabel* label_;
   QPushButton* reApply_;
   QPushButton* management_;

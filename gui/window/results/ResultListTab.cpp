@@ -39,8 +39,11 @@ ResultListTab::ResultListTab(Kind kind, QWidget* parent) : QWidget(parent), kind
   buttons->addStretch();
   layout->addLayout(buttons);
 
+  // The change and the path come last, so list files of either layout load into the columns
+  // they were written from.
   model_ = new ResultListModel({QStringLiteral("Domain"), QStringLiteral("Computer"),
-                                live ? QStringLiteral("Action") : QStringLiteral("Status")},
+                                live ? QStringLiteral("Action") : QStringLiteral("Status"),
+                                QStringLiteral("Change"), QStringLiteral("Path")},
                                this);
   list_ = new QTreeView(this);
   list_->setObjectName(live ? QStringLiteral("ListViewStatus")
@@ -52,7 +55,9 @@ ResultListTab::ResultListTab(Kind kind, QWidget* parent) : QWidget(parent), kind
   list_->setAlternatingRowColors(true);
   list_->header()->resizeSection(0, 130);
   list_->header()->resizeSection(1, 150);
-  list_->header()->resizeSection(2, live ? 2000 : 224);
+  // Wide enough for a step's text, narrow enough that the change stays in sight.
+  list_->header()->resizeSection(2, live ? 420 : 224);
+  list_->header()->resizeSection(3, 90);
   layout->addWidget(list_, 1);
   // New lines scroll into view, as a log does.
   connect(model_, &QAbstractItemModel::rowsInserted, list_, [this] { list_->scrollToBottom(); });

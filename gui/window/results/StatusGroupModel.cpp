@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <algorithm>
-#include <map>
 
 #include "app/results/RunTables.h"
 
@@ -10,6 +9,10 @@ namespace lw::app::ui {
 namespace {
 
 constexpr quintptr kGroupRow = 0;  // internal id of a group row; a result row holds its group's id
+
+constexpr std::string_view kColumnFields[] = {kMachineNameField, kStatusField, kDescriptionsField,
+                                              kChangeField, kPathField};
+constexpr const char* kColumnTitles[] = {"Machine", "Status", "Descriptions", "Change", "Path"};
 
 }  // namespace
 
@@ -26,6 +29,11 @@ StatusGroupModel::~StatusGroupModel() {
   table_.RemoveObserver(this);
 }
 
+QString StatusGroupModel::ColumnTitle(int column) {
+  if (column < 0 || column >= kColumnCount) return {};
+  return QLatin1String(kColumnTitles[column]);
+}
+
 void StatusGroupModel::AfterInsert(const tables::Table& table, std::size_t row) {
   if (row + 1 != table.RecordCount()) regroup_ = true;  // not an append
 }
@@ -40,8 +48,35 @@ void StatusGroupModel::SetMachineFilter(std::optional<std::set<std::string>> mac
   Rebuild();
 }
 
+void StatusGroupModel::SetGroupColumn(int column) {
+  if (column < 0 || column >= kColumnCount || column == groupColumn_) return;
+  groupColumn_ = column;
+  Rebuild();
+}
+
+void StatusGroupModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= kColumnCount) return;
+  if (column == sortColumn_ && order == sortOrder_) return;
+  sortColumn_ = column;
+  sortOrder_ = order;
+  Rebuild();
+}
+
 void StatusGroupModel::Refresh() {
   changes_.Refresh();  // follows through its signal
+}
+
+std::string StatusGroupModel::Cell(std::size_t row, int column) const {
+  // Tables from before the change columns have no such field: empty.
+  const std::optional<std::size_t> field =
+      table_.FindField(kColumnFields[static_cast<std::size_t>(column)]);
+  return field ? table_.TextAt(row, *field) : std::string();
+}
+
+bool StatusGroupModel::Before(const std::string& a, const std::string& b, bool groups) const {
+  const bool descending =
+      sortOrder_ == Qt::DescendingOrder && (!groups || sortColumn_ == groupColumn_);
+  return descending ? b < a : a < b;
 }
 
 void StatusGroupModel::Follow() {
@@ -62,19 +97,21 @@ void StatusGroupModel::Rebuild() {
   beginResetModel();
   regroup_ = false;
   groups_.clear();
-  const std::size_t machine = table_.FieldIndex(kMachineNameField);
-  const std::size_t status = table_.FieldIndex(kStatusField);
-  std::map<std::string, std::vector<Result>> byStatus;
   const std::size_t rows = table_.RecordCount();
   for (std::size_t row = 0; row < rows; ++row) {
-    std::string name = table_.TextAt(row, machine);
-    if (filter_ && !filter_->count(name)) continue;
-    byStatus[table_.TextAt(row, status)].push_back({std::move(name), row});
+    if (filter_ && !filter_->count(Cell(row, kMachine))) continue;
+    const std::string value = Cell(row, groupColumn_);
+    auto group = std::lower_bound(
+        groups_.begin(), groups_.end(), value,
+        [this](const Group& g, const std::string& v) { return Before(g.value, v, true); });
+    if (group == groups_.end() || group->value != value)
+      group = groups_.insert(group, {nextGroupId_++, value, {}});
+    group->results.push_back({Cell(row, sortColumn_), row});
   }
-  for (auto& [text, results] : byStatus) {
-    std::stable_sort(results.begin(), results.end(),
-                     [](const Result& a, const Result& b) { return a.machine < b.machine; });
-    groups_.push_back({nextGroupId_++, text, std::move(results)});
+  for (Group& group : groups_) {
+    std::stable_sort(
+        group.results.begin(), group.results.end(),
+        [this](const Result& a, const Result& b) { return Before(a.key, b.key, false); });
   }
   placed_ = rows;
   ++rebuilds_;
@@ -83,24 +120,25 @@ void StatusGroupModel::Rebuild() {
 }
 
 void StatusGroupModel::Place(std::size_t row) {
-  std::string machine = table_.TextAt(row, kMachineNameField);
-  if (filter_ && !filter_->count(machine)) return;
-  std::string status = table_.TextAt(row, kStatusField);
-  auto group = std::lower_bound(groups_.begin(), groups_.end(), status,
-                                [](const Group& g, const std::string& s) { return g.status < s; });
-  if (group == groups_.end() || group->status != status) {
+  if (filter_ && !filter_->count(Cell(row, kMachine))) return;
+  std::string value = Cell(row, groupColumn_);
+  auto group = std::lower_bound(
+      groups_.begin(), groups_.end(), value,
+      [this](const Group& g, const std::string& v) { return Before(g.value, v, true); });
+  if (group == groups_.end() || group->value != value) {
     const int at = static_cast<int>(group - groups_.begin());
     beginInsertRows({}, at, at);
-    group = groups_.insert(group, {nextGroupId_++, std::move(status), {}});
+    group = groups_.insert(group, {nextGroupId_++, std::move(value), {}});
     endInsertRows();
   }
-  // After the results of the same machine: a later row comes later, as in a stable sort.
+  // After the results of the same key: a later row comes later, as in a stable sort.
+  std::string key = Cell(row, sortColumn_);
   auto place = std::upper_bound(
-      group->results.begin(), group->results.end(), machine,
-      [](const std::string& name, const Result& result) { return name < result.machine; });
+      group->results.begin(), group->results.end(), key,
+      [this](const std::string& k, const Result& result) { return Before(k, result.key, false); });
   const int at = static_cast<int>(place - group->results.begin());
   beginInsertRows(createIndex(static_cast<int>(group - groups_.begin()), 0, kGroupRow), at, at);
-  group->results.insert(place, {std::move(machine), row});
+  group->results.insert(place, {std::move(key), row});
   endInsertRows();
 }
 
@@ -112,11 +150,14 @@ const StatusGroupModel::Group* StatusGroupModel::GroupOf(const QModelIndex& resu
 
 GridText StatusGroupModel::ShownGrid() const {
   GridText grid;
-  grid.headers = {"Machine", "Status", "Descriptions"};
+  for (const char* title : kColumnTitles)
+    grid.headers.emplace_back(title);
   for (const Group& group : groups_) {
     for (const Result& result : group.results) {
-      grid.rows.push_back({table_.TextAt(result.row, kMachineNameField), group.status,
-                           table_.TextAt(result.row, kDescriptionsField)});
+      std::vector<std::string> cells;
+      for (int column = 0; column < kColumnCount; ++column)
+        cells.push_back(Cell(result.row, column));
+      grid.rows.push_back(std::move(cells));
     }
   }
   return grid;
@@ -157,17 +198,31 @@ int StatusGroupModel::rowCount(const QModelIndex& parent) const {
 }
 
 int StatusGroupModel::columnCount(const QModelIndex&) const {
-  return 2;
+  return kColumnCount;
 }
 
 QVariant StatusGroupModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (index.internalId() == kGroupRow) {
     const Group& group = groups_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole && index.column() == 0)
-      return QStringLiteral("Status: %1 (%2)")
-          .arg(QString::fromStdString(group.status))
+    if (index.column() != 0) return {};
+    if (role == Qt::DisplayRole)
+      return QStringLiteral("%1: %2 (%3)")
+          .arg(ColumnTitle(groupColumn_),
+               group.value.empty() ? QStringLiteral("(none)") : QString::fromStdString(group.value))
           .arg(group.results.size());
+    if (role == Qt::ToolTipRole) {
+      std::string whole = group.value;
+      // A status cut to its field shows whole.
+      if (groupColumn_ == kStatus && !group.results.empty()) {
+        const std::optional<std::size_t> field = table_.FindField(kWholeStatusField);
+        if (field) {
+          const std::string stored = table_.TextAt(group.results.front().row, *field);
+          if (!stored.empty()) whole = stored;
+        }
+      }
+      return QString::fromStdString(whole);
+    }
     if (role == Qt::FontRole) {
       QFont bold;
       bold.setBold(true);
@@ -178,13 +233,16 @@ QVariant StatusGroupModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const std::optional<std::size_t> row = TableRow(index);
   if (!row || *row >= table_.RecordCount()) return {};
-  return QString::fromStdString(
-      table_.TextAt(*row, index.column() == 0 ? kMachineNameField : kDescriptionsField));
+  if (role == Qt::ToolTipRole && index.column() == kStatus) {
+    const std::optional<std::size_t> field = table_.FindField(kWholeStatusField);
+    const std::string whole = field ? table_.TextAt(*row, *field) : std::string();
+    if (!whole.empty()) return QString::fromStdString(whole);
+  }
+  return QString::fromStdString(Cell(*row, index.column()));
 }
 
 QVariant StatusGroupModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-    return section == 0 ? QStringLiteral("Machine") : QStringLiteral("Descriptions");
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return ColumnTitle(section);
   return QAbstractItemModel::headerData(section, orientation, role);
 }
 

@@ -7,10 +7,13 @@ namespace lw::app::ui {
 namespace {
 
 QString Caption(const QFontMetrics& metrics, const OutcomeCount& count) {
-  return QStringLiteral("%1: %2")
-      .arg(metrics.elidedText(QString::fromStdString(count.outcome), Qt::ElideRight,
-                              SummaryStrip::kMaxReasonWidth))
-      .arg(count.machines);
+  const QString whole = QString::fromStdString(OutcomeCaption(count));
+  const QString label = QString::fromStdString(OutcomeLabel(count));
+  if (!whole.startsWith(label) || metrics.horizontalAdvance(label) <= SummaryStrip::kMaxReasonWidth)
+    return whole;
+  // Only a long reason is shortened; its count stays.
+  return metrics.elidedText(label, Qt::ElideRight, SummaryStrip::kMaxReasonWidth) +
+         whole.mid(label.size());
 }
 
 }  // namespace
@@ -79,10 +82,12 @@ void SummaryStrip::Rebuild() {
     button.setProperty("outcome", QString::fromStdString(count.outcome));
     button.setText(Caption(metrics, count));
     button.setToolTip(QStringLiteral("%1: %2\nShow only these machines; click again to show all")
-                          .arg(QString::fromStdString(count.outcome))
+                          .arg(QString::fromStdString(OutcomeLabel(count)))
                           .arg(count.machines));
-    // Green for the successes, red for each failure.
-    const QColor color = count.failure ? QColor(0xb0, 0x10, 0x10) : QColor(0x10, 0x70, 0x10);
+    // Green for the successes, red for each failure, blue for what the links went through.
+    const QColor color = count.change    ? QColor(0x10, 0x40, 0xa0)
+                         : count.failure ? QColor(0xb0, 0x10, 0x10)
+                                         : QColor(0x10, 0x70, 0x10);
     if (button.palette().color(QPalette::ButtonText) != color) {
       QPalette palette = button.palette();
       palette.setColor(QPalette::ButtonText, color);

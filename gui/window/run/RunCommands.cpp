@@ -2,8 +2,10 @@
 
 #include <QMenu>
 #include <QToolButton>
+#include <exception>
 
 #include "adminlib/MessageDialogs.h"
+#include "app/results/PreviousRun.h"
 #include "app/results/ReApply.h"
 #include "app/results/RunTables.h"
 #include "app/run/RunTexts.h"
@@ -99,11 +101,32 @@ bool RunCommands::Execute(std::string_view keyword) {
     request.definition = choice->definition;
   }
   request.settings = ToWorkerSettings(window_.settings());
+  // The run empties the results: the last ones stay loadable from their files.
+  try {
+    KeepPreviousRun(window_.context().programFolder, window_.statusQueue(),
+                    window_.failedComputers());
+  } catch (const std::exception& error) {
+    if (!adminlib::ConfirmYesNo(std::string("The results of the last run cannot be kept:\r") +
+                                    error.what() + "\r\rStart the run anyway?",
+                                "Keep Results"))
+      return false;
+  }
   return window_.runController().Start(request);
 }
 
 void RunCommands::ReApply() {
-  const ReApplyResult result = ReApplyFailedComputers(window_.failedComputers(), window_.queue());
+  FailedComputersArea& area = *window_.queuePage()->failedArea();
+  // The rows the grid shows: the summary may narrow it to one outcome, and its bar says so.
+  tables::Table failed(FailedComputersFields());
+  area.CopyShownRows(failed);
+  if (!window_.queue().IsEmpty() &&
+      !adminlib::ConfirmYesNo(ReApplyQuestion(window_.queue().RecordCount(), failed.RecordCount(),
+                                              window_.context().programFolder),
+                              "Re-Apply")) {
+    area.UpdateCommandStates();
+    return;
+  }
+  const ReApplyResult result = ReApplyFailedComputers(failed, window_.queue());
   window_.queuePage()->model()->Refresh();
   if (!result.ok()) {
     adminlib::ShowError(result.error);

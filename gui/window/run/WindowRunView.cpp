@@ -45,6 +45,7 @@ void WindowRunView::RunStarted(std::string_view keyword, bool liveResults, int m
   window_.queuePage()->failedArea()->SetRunActive(true);
   ResultsPage& results = *window_.resultsPage();
   lastLabel_.clear();
+  ledger_.Start(window_.queue(), keyword, false);
   results.outcomes().Clear();
   results.summary()->Select(std::nullopt);
   results.RefreshSummary();
@@ -75,16 +76,51 @@ void WindowRunView::StatusPane(std::string_view text) {
   Schedule();
 }
 
+std::vector<std::string> WindowRunView::LineTexts(std::string_view domain, std::string_view machine,
+                                                  std::string_view text) {
+  std::vector<std::string> texts{std::string(machine), std::string(text)};
+  const MachineOutcome* outcome = ledger_.Running(domain, machine);
+  if (outcome && outcome->effect != engine::LinkEffect::None) {
+    texts.emplace_back(ChangeLabel(outcome->effect, ledger_.DryRun()));
+    texts.push_back(outcome->linkPath);
+  }
+  return texts;
+}
+
 void WindowRunView::LiveResult(std::string_view domain, std::string_view machine, int mark,
                                std::string_view text) {
+  ledger_.LiveResult(domain, machine, text);
   window_.resultsPage()->live()->model()->Add(
-      {std::string(domain), mark, {std::string(machine), std::string(text)}});
+      {std::string(domain), mark, LineTexts(domain, machine, text)});
 }
 
 void WindowRunView::MultiTaskingResult(std::string_view domain, std::string_view machine, int mark,
                                        std::string_view text) {
+  ledger_.MultiTaskingResult(domain, machine, text);
   window_.resultsPage()->multiTasking()->model()->Add(
-      {std::string(domain), mark, {std::string(machine), std::string(text)}});
+      {std::string(domain), mark, LineTexts(domain, machine, text)});
+}
+
+void WindowRunView::StatusRowAdded() {
+  const tables::Table& results = window_.statusQueue();
+  if (results.IsEmpty()) return;
+  const std::size_t last = results.RecordCount() - 1;
+  ledger_.StatusRow(results.TextAt(last, kMachineNameField), results.TextAt(last, kStatusField),
+                    results.TextAt(last, kDescriptionsField));
+}
+
+void WindowRunView::FailedComputerAdded() {
+  const tables::Table& failed = window_.failedComputers();
+  if (failed.IsEmpty()) return;
+  const std::size_t last = failed.RecordCount() - 1;
+  ledger_.FailedComputer(failed.TextAt(last, kDomainNameField),
+                         failed.TextAt(last, kMachineNameField),
+                         failed.TextAt(last, kFailReasonField));
+}
+
+void WindowRunView::LinkChanged(std::string_view domain, std::string_view machine,
+                                const engine::LinkChange& change) {
+  ledger_.LinkChanged(domain, machine, change);
 }
 
 void WindowRunView::VariableRow(std::string_view domain, std::string_view machine,
@@ -103,7 +139,8 @@ void WindowRunView::ProcessingLabel(std::string_view text) {
   Schedule();
 }
 
-void WindowRunView::WorkerStarted(std::string_view, std::string_view) {
+void WindowRunView::WorkerStarted(std::string_view domain, std::string_view machine) {
+  ledger_.WorkerStarted(domain, machine);
   // The first worker shows the cancel pane at once; the others change nothing the user sees
   // before the next turn.
   if (window_.runController().RunningWorkers() == 1)
@@ -112,14 +149,22 @@ void WindowRunView::WorkerStarted(std::string_view, std::string_view) {
     window_.ScheduleActionStates();
 }
 
-void WindowRunView::WorkerReaped(std::string_view, std::string_view machine) {
-  window_.resultsPage()->outcomes().MachineDone(machine, abandoning_);
+void WindowRunView::WorkerReaped(std::string_view domain, std::string_view machine) {
+  const MachineOutcome* outcome = ledger_.Reaped(domain, machine, abandoning_);
+  const std::string_view change =
+      outcome ? ChangeLabel(outcome->effect, ledger_.DryRun()) : std::string_view();
+  window_.resultsPage()->outcomes().MachineDone(machine, abandoning_, change);
   window_.resultsPage()->ScheduleSummary();
   window_.ScheduleActionStates();
 }
 
 void WindowRunView::RunEnded() {
   ShowPending();
+  // A cancelled run lists what it did not finish with its action, so "&Re-Apply" finishes it.
+  for (const MachineOutcome& outcome : ledger_.Outcomes())
+    if (outcome.state == MachineState::Waiting)
+      window_.resultsPage()->outcomes().MachineDone(outcome.machine, true);
+  ledger_.AppendUnfinished(window_.failedComputers());
   window_.bottomStatus()->ResetProgress(false);
   window_.queuePage()->failedArea()->SetRunActive(false);
   ResultsPage& results = *window_.resultsPage();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/run/RunController.h"
+#include "app/run/RunLedger.h"
 
 namespace lw::app::ui {
 
@@ -24,6 +25,8 @@ class WindowRunView : public RunView {
   void SetAbandoning(bool abandoning) { abandoning_ = abandoning; }
   /// The last "Successfull Processing" text of the run (the label is cleared when it ends).
   const std::string& lastProcessingLabel() const { return lastLabel_; }
+  /// The machines of the current or last run, as the runner keeps them.
+  const RunLedger& ledger() const { return ledger_; }
 
   void RunStarted(std::string_view keyword, bool liveResults, int maxWorkers) override;
   void StatusPane(std::string_view text) override;
@@ -33,6 +36,10 @@ class WindowRunView : public RunView {
                           std::string_view text) override;
   void VariableRow(std::string_view domain, std::string_view machine, std::string_view variable,
                    std::string_view value) override;
+  void StatusRowAdded() override;
+  void FailedComputerAdded() override;
+  void LinkChanged(std::string_view domain, std::string_view machine,
+                   const engine::LinkChange& change) override;
   void Progress(int percent) override;
   void ProcessingLabel(std::string_view text) override;
   void WorkerStarted(std::string_view domain, std::string_view machine) override;
@@ -43,6 +50,9 @@ class WindowRunView : public RunView {
   void Schedule();
   /// Shows the texts and the progress reported since the last batch.
   void ShowPending();
+  /// A result line's texts: the machine, the text, then the machine's change and path once known.
+  std::vector<std::string> LineTexts(std::string_view domain, std::string_view machine,
+                                     std::string_view text);
 
   MainWindow& window_;
   QTimer batch_;
@@ -51,6 +61,7 @@ class WindowRunView : public RunView {
   std::optional<std::string> label_;
   bool abandoning_ = false;
   std::string lastLabel_;
+  RunLedger ledger_;
 };
 
 }  // namespace lw::app::ui

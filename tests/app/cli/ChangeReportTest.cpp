@@ -122,5 +122,28 @@ TEST_F(ChangeReportTest, EachMachineSaysWhetherTheRunChangedIt) {
       << text.out;
 }
 
+// The detailed results file carries the change and the path on the action's row, as the window's
+// grid and exports do; a remove finding no link keeps its row there, and no failed computer.
+TEST_F(ChangeReportTest, TheResultsFileCarriesTheChangeOnTheActionsRow) {
+  for (const char* action : {"create", "remove", "remove"}) {
+    const nlohmann::json document =
+        Run({action, R"(CORP\XP01)", "--results", Path("results.json").string()}, 0);
+    const nlohmann::json rows = nlohmann::json::parse(lw::test::ReadText(Path("results.json")));
+    const std::string change = document["machines"][0]["change"];
+    int carrying = 0;
+    for (const auto& row : rows) {
+      if (row["Change"].is_null()) continue;
+      ++carrying;
+      EXPECT_EQ(row["Change"], change);
+      EXPECT_EQ(row["Path"], kXp01Link);
+      EXPECT_EQ(row["Status"], change == "absent"                ? "Failed to Remove Shortcut"
+                               : std::string(action) == "create" ? "Creating Shortcut"
+                                                                 : "Removing Shortcut");
+    }
+    EXPECT_EQ(carrying, 1) << action;
+    EXPECT_TRUE(FailedRows(Path("failed.fcl")).empty()) << action;
+  }
+}
+
 }  // namespace
 }  // namespace lw::app::cli::test

@@ -88,7 +88,8 @@ TEST_F(RunCliTest, JsonIsTheOnlyOutputAndHoldsEveryMachine) {
   EXPECT_EQ(machines[1]["statusRows"][0]["description"], "Operation Aborted");
   EXPECT_EQ(document["failedComputersFile"], Path("failed.fcl").string());
   const std::string csv = lw::test::ReadText(Path("results.csv"));
-  EXPECT_EQ(csv.rfind("ID;MachineName;Status;Descriptions\r\n", 0), 0u) << csv;
+  EXPECT_EQ(csv.rfind("ID;MachineName;Status;Descriptions;Change;Path;WholeStatus\r\n", 0), 0u)
+      << csv;
   EXPECT_NE(csv.find("OFFLINE01"), std::string::npos);
 }
 

@@ -47,21 +47,24 @@ TEST(ResultExport, ThreeFormats) {
 
   ExportTable(results, dir.path() / "r.csv");
   EXPECT_EQ(lw::test::ReadText(dir.path() / "r.csv"),
-            "ID;MachineName;Status;Descriptions\r\n"
-            "1;PC-01;Cannot Ping Machine under 3000ms;Operation Aborted\r\n"
-            "2;PC-02;Shortcut Created;\"C:\\Users\\J\xC3\xBCrgen; \"\"Desktop\"\"\"\r\n"
-            "3;PC-03;;\"two\r\nlines\"\r\n"
-            "4;PC-04;;\r\n");
+            "ID;MachineName;Status;Descriptions;Change;Path;WholeStatus\r\n"
+            "1;PC-01;Cannot Ping Machine under 3000ms;Operation Aborted;;;\r\n"
+            "2;PC-02;Shortcut Created;\"C:\\Users\\J\xC3\xBCrgen; \"\"Desktop\"\"\";;;\r\n"
+            "3;PC-03;;\"two\r\nlines\";;;\r\n"
+            "4;PC-04;;;;;\r\n");
 
   ExportTable(results, dir.path() / "r.json");
   const auto json = nlohmann::json::parse(lw::test::ReadText(dir.path() / "r.json"));
   EXPECT_EQ(json, nlohmann::json::parse(R"([
     {"ID": 1, "MachineName": "PC-01", "Status": "Cannot Ping Machine under 3000ms",
-     "Descriptions": "Operation Aborted"},
+     "Descriptions": "Operation Aborted", "Change": null, "Path": null, "WholeStatus": null},
     {"ID": 2, "MachineName": "PC-02", "Status": "Shortcut Created",
-     "Descriptions": "C:\\Users\\J\u00fcrgen; \"Desktop\""},
-    {"ID": 3, "MachineName": "PC-03", "Status": "", "Descriptions": "two\r\nlines"},
-    {"ID": 4, "MachineName": "PC-04", "Status": null, "Descriptions": null}
+     "Descriptions": "C:\\Users\\J\u00fcrgen; \"Desktop\"", "Change": null, "Path": null,
+     "WholeStatus": null},
+    {"ID": 3, "MachineName": "PC-03", "Status": "", "Descriptions": "two\r\nlines",
+     "Change": null, "Path": null, "WholeStatus": null},
+    {"ID": 4, "MachineName": "PC-04", "Status": null, "Descriptions": null, "Change": null,
+     "Path": null, "WholeStatus": null}
   ])"));
 
   ExportTable(results, dir.path() / "r.sti");

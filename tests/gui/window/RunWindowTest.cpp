@@ -22,6 +22,7 @@
 #include "gui/window/run/RunCommands.h"
 #include "gui/window/run/WindowRunView.h"
 #include "platform/lab/Lab.h"
+#include "tests/gui/window/RunFixture.h"
 #include "tests/gui/window/WindowFixture.h"
 
 namespace lw::app::ui::test {
@@ -31,83 +32,6 @@ using adminlib::ModalResult;
 
 const std::vector<std::string> kNineMachines = {
     "XP01", "VISTA01", "XP02", "OFFLINE01", "LOCKED01", "NT4SRV", "W2K01", "HOME01", "DC01"};
-
-/// Answers the picker with nothing, noting what it was asked.
-class ClosedPicker : public ShortCutChooser {
- public:
-  std::optional<ShortCutChoice> Choose(const ChooserRequest& request) override {
-    asked.push_back(request);
-    return std::nullopt;
-  }
-  std::vector<ChooserRequest> asked;
-};
-
-/// A window on the fixture lab with the demo definition stored and `threads` set.
-class RunFixture : public WindowFixture {
- public:
-  explicit RunFixture(int threads, int timeScale = 0) {
-    if (timeScale > 0) {
-      std::string json = lw::test::ReadText(lab / "lab.json");
-      const std::string from = "\"timeScale\": 0";
-      json.replace(json.find(from), from.size(), "\"timeScale\": " + std::to_string(timeScale));
-      lw::test::WriteText(lab / "lab.json", json);
-    }
-    if (Cli({"definitions", "add", "--demo"}).first != 0)
-      qFatal("the demo definition is not stored");
-    ProgramSettings settings;
-    settings.multiThreads = threads;
-    settings.liveResults = threads == 1;
-    WriteProgramSettings(*Context().platform->preferences, settings);
-  }
-
-  /// The window, its picker answered with the first definition (tests that ask set their own).
-  MainWindow& Open() {
-    MainWindow& opened = WindowFixture::Open();
-    opened.SetShortCutChooser(std::make_shared<FirstDefinitionChooser>(opened.definitions()));
-    return opened;
-  }
-
-  std::pair<int, std::string> Cli(std::vector<std::string> args,
-                                  const std::filesystem::path& onLab = {}) const {
-    std::vector<std::string> all = {"linkwright-cli",
-                                    "--lab",
-                                    (onLab.empty() ? lab : onLab).string(),
-                                    "--program-dir",
-                                    programFolder().string(),
-                                    "--config-dir",
-                                    configFolder().string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = cli::RunCli(all, out, err);
-    return {code, out.str() + err.str()};
-  }
-
-  void Queue(const std::vector<std::string>& machines) {
-    for (const std::string& machine : machines)
-      AppendQueueRow(window->queue(), "Microsoft Windows Network",
-                     machine == "HOME01" ? "WORKGROUP" : "CORP", machine);
-    window->queuePage()->model()->Refresh();
-  }
-
-  /// The "&Execute Action" item with `caption`, as the user picks it.
-  bool Pick(const QString& caption) {
-    QMenu* menu = window->queuePage()->executeMenu();
-    emit menu->aboutToShow();
-    for (QAction* action : menu->actions()) {
-      if (action->text() == caption && action->isEnabled()) {
-        action->trigger();
-        return true;
-      }
-    }
-    return false;
-  }
-
-  void WaitForTheEnd() {
-    QTRY_VERIFY_WITH_TIMEOUT(!window->runController().ProcessingActive(), 30000);
-    QApplication::processEvents();
-  }
-};
 
 std::vector<std::string> SortedLinesWithoutId(const std::string& csv) {
   std::vector<std::string> lines;
@@ -191,7 +115,7 @@ class RunWindowTest : public QObject {
     const std::vector<OutcomeCount> counts = window.resultsPage()->summary()->counts();
     int machines = 0;
     for (const OutcomeCount& count : counts)
-      machines += count.machines;
+      if (!count.change) machines += count.machines;  // the changes are counted beside
     QCOMPARE(machines, 9);
     QCOMPARE(counts.front().outcome, std::string(kSucceededOutcome));
     const auto ping = std::find_if(counts.begin(), counts.end(), [](const OutcomeCount& count) {
@@ -263,6 +187,7 @@ class RunWindowTest : public QObject {
     std::set<std::string> succeeded;
     std::set<std::string> notSucceeded;
     for (const OutcomeCount& count : results.summary()->counts()) {
+      if (count.change) continue;  // counted beside the outcomes
       for (const std::string& machine :
            results.outcomes().MachinesWith(count.outcome, window.failedComputers()))
         (count.outcome == kSucceededOutcome ? succeeded : notSucceeded).insert(machine);
@@ -414,7 +339,7 @@ class RunWindowTest : public QObject {
     const QString read = QString::fromUtf8(python.readAllStandardOutput());
     QVERIFY2(python.exitCode() == 0, qPrintable(QString::fromUtf8(python.readAllStandardError())));
     QCOMPARE(read.split(QLatin1Char('\n'))[0],
-             QStringLiteral("('Machine', 'Status', 'Descriptions')"));
+             QStringLiteral("('Machine', 'Status', 'Descriptions', 'Change', 'Path')"));
     QCOMPARE(read.split(QLatin1Char('\n'))[1].toULongLong(),
              static_cast<qulonglong>(window.statusQueue().RecordCount()));
     QCOMPARE(read.split(QLatin1Char('\n'))[2], QStringLiteral("True"));

@@ -1,8 +1,8 @@
-#include "app/cli/MachineOutcome.h"
+#include "app/run/MachineOutcome.h"
 
 #include <string>
 
-namespace lw::app::cli {
+namespace lw::app {
 
 std::string_view MachineStateWord(MachineState state) {
   switch (state) {
@@ -35,6 +35,11 @@ std::string_view ChangeWord(engine::LinkEffect effect) {
   return {};
 }
 
+std::string_view ChangeLabel(engine::LinkEffect effect, bool dryRun) {
+  const std::string_view word = ChangeWord(effect);
+  return dryRun && word == "changed" ? "would change" : word;
+}
+
 std::string ChangeText(engine::LinkEffect effect, std::string_view path, bool dryRun) {
   const std::string where(path);
   switch (effect) {
@@ -52,4 +57,4 @@ std::string ChangeText(engine::LinkEffect effect, std::string_view path, bool dr
   return {};
 }
 
-}  // namespace lw::app::cli
+}  // namespace lw::app

@@ -7,7 +7,7 @@
 
 #include "engine/shortcuts/ShellLinkVkt.h"
 
-namespace lw::app::cli {
+namespace lw::app {
 
 enum class MachineState {
   Waiting,  // not started (the run was cancelled before its turn)
@@ -21,6 +21,7 @@ std::string_view MachineStateWord(MachineState state);
 
 /// What a run learnt about one queued machine.
 struct MachineOutcome {
+  std::string provider;
   std::string domain;
   std::string machine;
   MachineState state = MachineState::Waiting;
@@ -40,9 +41,11 @@ struct MachineOutcome {
 /// "changed" (written or deleted), "unchanged", "absent", or "" when the action never got to
 /// the link (a fetch, or a machine that failed before).
 std::string_view ChangeWord(engine::LinkEffect effect);
+/// As ChangeWord, but a dry run's change is "would change": nothing was written.
+std::string_view ChangeLabel(engine::LinkEffect effect, bool dryRun);
 
 /// The line shown for the link: "changed: wrote \\PC\C$\...\Notepad.lnk", "would delete
 /// ...", "unchanged: ... is already identical", "absent: ... does not exist".
 std::string ChangeText(engine::LinkEffect effect, std::string_view path, bool dryRun);
 
-}  // namespace lw::app::cli
+}  // namespace lw::app
