@@ -311,6 +311,12 @@ wait_until_serving() {
       fi
       sleep 0.2
     done
+    # The RPC services start on demand, all of them with the first pipe: start them now, so no
+    # test waits for them (winreg, then the service manager's and the LSA's helpers).
+    local user="$workgroup\\Administrator%$LW_SMB_ADMIN_PASSWORD"
+    run_client "$dir" net rpc registry enumerate 'HKLM' -S "$name" -U "$user" >/dev/null 2>&1 || true
+    run_client "$dir" net rpc service status RemoteRegistry -S "$name" -U "$user" >/dev/null 2>&1 || true
+    run_client "$dir" net rpc info -S "$name" -U "$user" >/dev/null 2>&1 || true
   done
 }
 

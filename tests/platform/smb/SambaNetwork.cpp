@@ -66,7 +66,8 @@ SmbOptions SambaNetwork::Options(const SmbCredential& credential) const {
   SmbOptions options;
   options.credential = credential;
   options.configFile = clientConfiguration();
-  options.timeoutMilliseconds = 5000;
+  // Room for a busy test machine; a machine that is down is found out without waiting.
+  options.timeoutMilliseconds = 20000;
   return options;
 }
 

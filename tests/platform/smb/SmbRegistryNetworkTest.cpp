@@ -173,7 +173,10 @@ TEST(SmbRegistryNetworkTest, ThreadsReadTheirMachinesAtOnce) {
     threads.emplace_back([&, i] {
       const std::string machine = network.machines[i % network.machines.size()];
       HKey hklm = kNoKey, folders = kNoKey;
-      if (registry->ConnectRegistry(machine, kHKeyLocalMachine, &hklm)) return;
+      if (WinError error = registry->ConnectRegistry(machine, kHKeyLocalMachine, &hklm)) {
+        read[i] = "connect: " + std::to_string(error);
+        return;
+      }
       if (!registry->OpenKey(hklm,
                              R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders)",
                              kKeyRead, &folders)) {
