@@ -267,7 +267,9 @@ class MachineToolsTest : public QObject {
 
   void addViaIpRangeTellsTheNamesItLeftOut() {
     // A reverse name longer than a NetBIOS name before its first dot is no machine name.
-    MachineToolsFixture f({{"vista01.corp.example", "vista01-reception-desk.corp.example"}});
+    const std::vector<std::pair<std::string, std::string>> longName = {
+        {"vista01.corp.example", "vista01-reception-desk.corp.example"}};
+    MachineToolsFixture f(longName);
     f.Select({f.Add("XP01", kContentScanned)});
     f.commands.AddViaIpRange();
     AddViaIpRangeWindow* window = f.commands.addViaIpRangeWindow();
