@@ -270,6 +270,24 @@ class SmbFiles final : public Files {
     return DeleteFile(source);
   }
 
+  WinError MoveFileReplacing(std::string_view source, std::string_view destination) override {
+    if (!IsUncPath(source) && !IsUncPath(destination)) {
+      return host_->MoveFileReplacing(source, destination);
+    }
+    UncPath from, to;
+    if (IsUncPath(source) && IsUncPath(destination) && ParseUncPath(source, &from) == 0 &&
+        ParseUncPath(destination, &to) == 0 && SameShare(from, to)) {
+      // libsmbclient's rename replaces an existing target (it removes it and renames again when
+      // the server refuses to overwrite).
+      return Run(source, SmbCall::MoveFile, [&to](SMBCCTX* context, const std::string& url) {
+        const std::string target = SmbUrl(to);
+        return smbc_getFunctionRename(context)(context, url.c_str(), context, target.c_str());
+      });
+    }
+    if (WinError error = CopyFile(source, destination, false)) return Fail(error);
+    return DeleteFile(source);
+  }
+
  private:
   static bool SameShare(const UncPath& a, const UncPath& b) {
     const auto same = [](const std::string& x, const std::string& y) {

@@ -42,7 +42,7 @@ TEST(SmbFilesNetworkTest, WritesReadsAndDeletesAFileOnAnAdministrativeShare) {
   ASSERT_EQ(files->WriteWholeFile(path, Bytes("hello\r\n")), kErrorSuccess);
   EXPECT_EQ(lw::test::ReadText(onServer), "hello\r\n");
   std::vector<std::uint8_t> back;
-  ASSERT_EQ(files->ReadWholeFile(path, &back), kErrorSuccess);
+  ASSERT_EQ(files->ReadWholeFile(path, kMaxLinkFileBytes, &back), kErrorSuccess);
   EXPECT_EQ(back, Bytes("hello\r\n"));
   EXPECT_FALSE(files->GetFileAttributes(path) & kFileAttributeDirectory);
 
@@ -86,7 +86,7 @@ TEST(SmbFilesNetworkTest, FailuresCarryTheCodesWindowsGives) {
     EXPECT_EQ(files->GetFileAttributes(c.path), kInvalidFileAttributes);
     EXPECT_EQ(GetThreadLastError(), c.expected);
     std::vector<std::uint8_t> bytes;
-    EXPECT_EQ(files->ReadWholeFile(c.path, &bytes), c.expected);
+    EXPECT_EQ(files->ReadWholeFile(c.path, kMaxLinkFileBytes, &bytes), c.expected);
   }
 }
 
@@ -189,7 +189,7 @@ TEST(SmbFilesNetworkTest, ThreadsWorkOnTheirOwnContextsAtOnce) {
           Share(machine, R"(Users\Public\Documents\t)" + std::to_string(i) + ".txt");
       WinError error = files->WriteWholeFile(path, Bytes(std::to_string(i)));
       std::vector<std::uint8_t> back;
-      if (!error) error = files->ReadWholeFile(path, &back);
+      if (!error) error = files->ReadWholeFile(path, kMaxLinkFileBytes, &back);
       if (!error && back != Bytes(std::to_string(i))) error = kErrorInvalidData;
       if (!error) error = files->DeleteFile(path);
       results[i] = error;
