@@ -2,8 +2,6 @@
 
 #include "platform/lab/Lab.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -181,9 +179,9 @@ class LabFiles final : public Files {
     }
     const std::uint32_t attributes = host_->GetFileAttributes(target.path);
     // Like Windows, the answer is about a link itself, which is no plain file or folder.
-    struct stat info {};
+    std::error_code error;
     if (attributes != kInvalidFileAttributes && target.machine &&
-        ::lstat(target.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        std::filesystem::is_symlink(std::filesystem::symlink_status(target.path, error)))
       return attributes | kFileAttributeReparsePoint;
     return attributes;
   }
@@ -241,10 +239,12 @@ class LabFiles final : public Files {
     for (const auto& component : relative) {
       if (component.empty()) continue;
       current /= component;
-      struct stat info {};
-      if (::lstat(current.c_str(), &info) != 0) return kErrorSuccess;  // the rest is missing
-      if (S_ISLNK(info.st_mode)) return Refused();
-      if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) return Refused();
+      const std::filesystem::file_status status = std::filesystem::symlink_status(current, error);
+      if (status.type() == std::filesystem::file_type::not_found || error)
+        return kErrorSuccess;  // the rest is missing
+      if (status.type() != std::filesystem::file_type::directory &&
+          status.type() != std::filesystem::file_type::regular)
+        return Refused();  // a link, FIFO, socket or device
     }
     return kErrorSuccess;
   }
