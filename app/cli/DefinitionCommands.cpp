@@ -72,7 +72,7 @@ std::string IconIndexEntry(const std::optional<std::string>& index) {
 std::shared_ptr<platform::Files> SourceFiles(const CliContext& context) {
   try {
     const std::shared_ptr<platform::Platform> platform = platform::CreatePlatform(
-        {context.global.labFolder, context.global.configFolder, context.commandLine});
+        {context.global.labFolder, context.global.configFolder, context.commandLine, std::nullopt});
     if (platform->files) return platform->files;
   } catch (const std::exception&) {
     // A lab that does not load is said by the commands that run on it.

@@ -9,7 +9,7 @@ std::shared_ptr<platform::Platform> OpenLabPlatform(const CliContext& context) {
   std::shared_ptr<platform::Platform> platform;
   try {
     platform = platform::CreatePlatform(
-        {context.global.labFolder, context.global.configFolder, context.commandLine});
+        {context.global.labFolder, context.global.configFolder, context.commandLine, std::nullopt});
   } catch (const std::exception& error) {
     throw UsageError(std::string("the lab does not load: ") + error.what());
   }

@@ -86,7 +86,7 @@ class RunControllerTest : public ::testing::Test {
   RunController& Controller() {
     if (!controller_) {
       platform_ = platform::CreatePlatform(
-          {labFolder_.string(), (temp_.path() / "config").string(), {"linkwright"}});
+          {labFolder_.string(), (temp_.path() / "config").string(), {"linkwright"}, std::nullopt});
       controller_ = std::make_unique<RunController>(
           *platform_, RunTables{queue_, status_, failed_, credentials_}, owner_, view_);
     }

@@ -84,7 +84,7 @@ class ShortCutThreadTest : public ::testing::Test {
   platform::Platform& Platform() {
     if (!platform_)
       platform_ = platform::CreatePlatform(
-          {labFolder_.string(), (temp_.path() / "config").string(), {"linkwright"}});
+          {labFolder_.string(), (temp_.path() / "config").string(), {"linkwright"}, std::nullopt});
     return *platform_;
   }
   platform::lab::Lab& Lab() { return *Platform().lab; }
