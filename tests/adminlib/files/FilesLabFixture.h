@@ -81,7 +81,8 @@ class FilesLabFixture : public LabPlatformFixture {
   /// The file's text, or "<missing>" when it cannot be read.
   std::string Read(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    if (files().ReadWholeFile(path, &bytes) != platform::kErrorSuccess) return "<missing>";
+    if (files().ReadWholeFile(path, platform::kMaxLinkFileBytes, &bytes) != platform::kErrorSuccess)
+      return "<missing>";
     return std::string(bytes.begin(), bytes.end());
   }
 

@@ -166,8 +166,10 @@ class LibraryStress : public NetworkLabFixture {
           Check(CopyOneFile(platform_, folder + "\\a.lnk", folder + "\\b.lnk", kCopyModeOverwrite),
                 t, "copy");
           std::vector<std::uint8_t> read;
-          Check(platform_.files->ReadWholeFile(folder + "\\b.lnk", &read) == 0 && read == bytes, t,
-                "copied text");
+          Check(platform_.files->ReadWholeFile(folder + "\\b.lnk", platform::kMaxLinkFileBytes,
+                                               &read) == 0 &&
+                    read == bytes,
+                t, "copied text");
           Check(DeleteOneFile(platform_, folder + "\\a.lnk") &&
                     DeleteOneFile(platform_, folder + "\\b.lnk"),
                 t, "delete");
