@@ -78,6 +78,19 @@ DWORD Disposition(CreateDisposition disposition) {
   return OPEN_EXISTING;
 }
 
+// MoveFileEx over a file that another writer is replacing at the same moment is refused for a
+// moment (access denied or a sharing violation); a few short retries let both writes land whole.
+BOOL MoveReplacing(const std::wstring& from, const std::wstring& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return TRUE;
+    const DWORD error = ::GetLastError();
+    if (attempt == 20 || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION))
+      return FALSE;
+    ::Sleep(5);
+    ::SetLastError(error);
+  }
+}
+
 }  // namespace
 
 WinError Win32Files::CreateDirectory(std::string_view path) {
@@ -103,7 +116,7 @@ WinError Win32Files::CopyFile(std::string_view source, std::string_view destinat
   // never leaves half a destination.
   const std::wstring temporary = Widen(TemporarySibling(destination));
   if (!::CopyFileW(from.c_str(), temporary.c_str(), TRUE)) return FailWithLastError();
-  if (::MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return kErrorSuccess;
+  if (MoveReplacing(temporary, to)) return kErrorSuccess;
   const DWORD error = ::GetLastError();
   ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only source's copy
   ::DeleteFileW(temporary.c_str());
@@ -123,7 +136,7 @@ WinError Win32Files::MoveFileReplacing(std::string_view source, std::string_view
   const std::wstring to = Widen(destination);
   if (WinError error = RefuseShareLinks(from)) return error;
   if (WinError error = RefuseShareLinks(to)) return error;
-  return Check(::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
+  return Check(MoveReplacing(from, to));
 }
 
 WinError Win32Files::DeleteFile(std::string_view path) {
