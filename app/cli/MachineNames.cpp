@@ -25,10 +25,6 @@ QueuedMachine ParseMachineArgument(std::string_view text, std::string_view defau
 std::vector<std::string> WalkIpv4Range(std::string_view from, std::string_view to) {
   AddressRange range = WalkAddressRange(from, to);
   if (!range.error.empty()) throw UsageError(range.error);
-  // A range whose first address comes after its last would add nothing and still succeed.
-  if (range.addresses.empty())
-    throw UsageError("--range " + std::string(from) + " " + std::string(to) +
-                     ": the first address comes after the last; give the lower one first");
   return std::move(range.addresses);
 }
 
