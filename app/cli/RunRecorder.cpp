@@ -21,8 +21,8 @@ RunRecorder::RunRecorder(const tables::Table& statusQueue, const tables::Table& 
   ledger_.Start(queue_, "", dryRun_);
 }
 
-void RunRecorder::RunStarted(std::string_view keyword, bool, int) {
-  ledger_.Start(queue_, keyword, dryRun_);
+void RunRecorder::RunStarted(const RunStart& start) {
+  ledger_.Start(queue_, start.keyword, dryRun_ || start.dryRun);
   ended_ = false;
 }
 

@@ -34,7 +34,7 @@ class RunRecorder : public RunView {
   bool Ended() const { return ended_; }
   std::string_view Keyword() const { return ledger_.Keyword(); }
 
-  void RunStarted(std::string_view keyword, bool liveResults, int maxWorkers) override;
+  void RunStarted(const RunStart& start) override;
   void StatusPane(std::string_view) override {}
   void LiveResult(std::string_view domain, std::string_view machine, int mark,
                   std::string_view text) override;

@@ -292,7 +292,7 @@ int RunScan(CliContext& context, const ScanOptions& options) {
     document["file"] = outFile.empty() || summary.nothingFound || saveError
                            ? nlohmann::ordered_json()
                            : nlohmann::ordered_json(outFile);
-    if (outFile.empty()) document["tree"] = TreeJson(tree);
+    if (outFile.empty()) document["tree"] = TreeJson(tree, RedReasonsIn(table));
     document["exitCode"] = exitCode;
     context.out << document.dump(2) << '\n';
     return exitCode;
@@ -311,10 +311,15 @@ int RunScan(CliContext& context, const ScanOptions& options) {
   if (fetchedSince) {
     context.out << "Fetched machines: " << figures.fetched.size() << '\n';
     for (const MachineRecord& r : figures.fetched)
-      context.out << "  " << r.domain << '\\' << r.machine << (r.IsRed() ? " [red]" : "") << '\n';
+      context.out << "  " << r.domain << '\\' << r.machine
+                  << (!r.IsRed()            ? ""
+                      : r.redReason.empty() ? " [red]"
+                                            : " [red: " + r.redReason + "]")
+                  << '\n';
   }
   if (outFile.empty()) {
-    context.out << TreeAsText(tree) << MachinesStatusText(figures.machines) << '\n';
+    context.out << TreeAsText(tree, RedReasonsIn(table)) << MachinesStatusText(figures.machines)
+                << '\n';
   } else if (!saveError && !summary.nothingFound) {
     context.out << "Machine file: " << outFile << '\n';
   }

@@ -14,7 +14,8 @@ namespace {
 using discovery::MachineTree;
 using discovery::NodeId;
 
-nlohmann::ordered_json NodeJson(const MachineTree& tree, NodeId id) {
+nlohmann::ordered_json NodeJson(const MachineTree& tree, NodeId id,
+                                const discovery::RedReasonOf& redReason) {
   const discovery::TreeNode& node = tree.Node(id);
   nlohmann::ordered_json json{{"caption", node.caption},
                               {"kind", discovery::NodeKindName(node.image)}};
@@ -22,11 +23,13 @@ nlohmann::ordered_json NodeJson(const MachineTree& tree, NodeId id) {
   if (discovery::IsMachineImage(node.image)) {
     json["id"] = node.recordId;
     json["red"] = node.image == discovery::kImageRedMachine;
+    if (node.image == discovery::kImageRedMachine && redReason)
+      json["redReason"] = redReason(node.recordId);
   }
   if (!tree.Children(id).empty()) {
     nlohmann::ordered_json children = nlohmann::ordered_json::array();
     for (const NodeId child : tree.Children(id))
-      children.push_back(NodeJson(tree, child));
+      children.push_back(NodeJson(tree, child, redReason));
     json["children"] = std::move(children);
   }
   return json;
@@ -34,10 +37,10 @@ nlohmann::ordered_json NodeJson(const MachineTree& tree, NodeId id) {
 
 }  // namespace
 
-nlohmann::ordered_json TreeJson(const MachineTree& tree) {
+nlohmann::ordered_json TreeJson(const MachineTree& tree, const discovery::RedReasonOf& redReason) {
   nlohmann::ordered_json roots = nlohmann::ordered_json::array();
   for (const NodeId root : tree.Roots())
-    roots.push_back(NodeJson(tree, root));
+    roots.push_back(NodeJson(tree, root, redReason));
   return roots;
 }
 
@@ -57,13 +60,13 @@ int PrintMachineTree(CliContext& context, const TreeOptions& options) {
   MachineTree tree;
   discovery::BuildTree(table, tree, {});
   if (!context.global.json) {
-    context.out << discovery::TreeAsText(tree) << discovery::MachinesStatusText(table.Count())
-                << '\n';
+    context.out << discovery::TreeAsText(tree, discovery::RedReasonsIn(table))
+                << discovery::MachinesStatusText(table.Count()) << '\n';
     return kExitSuccess;
   }
   context.out << nlohmann::ordered_json{{"file", options.file},
                                         {"machines", table.Count()},
-                                        {"tree", TreeJson(tree)}}
+                                        {"tree", TreeJson(tree, discovery::RedReasonsIn(table))}}
                      .dump(2)
               << '\n';
   return kExitSuccess;

@@ -8,6 +8,7 @@
 #include "app/cli/CliContext.h"
 #include "discovery/machines/MachineTable.h"
 #include "discovery/tree/MachineTree.h"
+#include "discovery/tree/TreeText.h"
 
 // tree: prints a machine file (.nml) as the machine tree shows it.
 namespace lw::app::cli {
@@ -21,8 +22,10 @@ struct TreeOptions {
 /// told on `err`.
 void LoadMachineFile(discovery::MachineTable& table, const std::string& file, std::ostream& err);
 
-/// The tree's nodes as JSON: caption, kind, value, and for machines their ID and red mark.
-nlohmann::ordered_json TreeJson(const discovery::MachineTree& tree);
+/// The tree's nodes as JSON: caption, kind, value, and for machines their ID, red mark and, for a
+/// red one, why it is red.
+nlohmann::ordered_json TreeJson(const discovery::MachineTree& tree,
+                                const discovery::RedReasonOf& redReason);
 
 int PrintMachineTree(CliContext& context, const TreeOptions& options);
 

@@ -238,7 +238,10 @@ bool RunController::Impl::Start(const RunRequest& runRequest) {
   pastEnd = false;
   finished = 0;
   processed = 0;
-  view.RunStarted(request.keyword, request.settings.liveResults, maxWorkers);
+  view.RunStarted({.keyword = request.keyword,
+                   .liveResults = request.settings.liveResults,
+                   .maxWorkers = maxWorkers,
+                   .dryRun = request.settings.dryRun});
   if (request.settings.alwaysPing && request.queueEcho) StartQueueEcho();
   FillWorkerPool(FirstBatchCaption(request.keyword));
   return true;

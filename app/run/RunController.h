@@ -23,13 +23,21 @@ struct RunTables {
   tables::Table& altCredentials;   // tbAltCredentials
 };
 
+/// What a starting run tells its views.
+struct RunStart {
+  std::string_view keyword;
+  bool liveResults = false;
+  int maxWorkers = 1;
+  bool dryRun = false;  // the action only looks: changes are "would change"
+};
+
 /// What the program shows of a run. Every call comes on the owner thread. The detailed results
 /// and failed computers go into their tables; the calls below say a row was added.
 class RunView {
  public:
   virtual ~RunView() = default;
-  /// The run of `keyword` has started: the views clear what the run replaces.
-  virtual void RunStarted(std::string_view keyword, bool liveResults, int maxWorkers) = 0;
+  /// A run has started: the views clear what the run replaces.
+  virtual void RunStarted(const RunStart& start) = 0;
   virtual void StatusPane(std::string_view text) = 0;
   virtual void LiveResult(std::string_view domain, std::string_view machine, int mark,
                           std::string_view text) = 0;

@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 /// A view that notes when each machine ends, in wall and CPU time.
 class TimingView : public app::RunView {
  public:
-  void RunStarted(std::string_view, bool, int) override {}
+  void RunStarted(const app::RunStart&) override {}
   void StatusPane(std::string_view) override {}
   void LiveResult(std::string_view, std::string_view, int, std::string_view) override {}
   void MultiTaskingResult(std::string_view, std::string_view, int, std::string_view) override {}

@@ -203,6 +203,12 @@ void DisconnectedMachinesWindow::Ping(bool all) {
     }
   }
   run_.Start(ids);
+  auto targets = std::make_shared<std::vector<discovery::PingTarget>>();
+  for (const std::int32_t id : ids) {
+    const auto row = RowOfId(id);
+    targets->push_back({row ? list().TextAt(*row, "MachineName") : std::string(), {}, false});
+  }
+  targets_ = std::move(targets);
   cancelPane()->setShowButton(true);
   UpdateActions();
   PingTick();
@@ -217,25 +223,27 @@ void DisconnectedMachinesWindow::PingTick() {
     return;
   }
   ProcessProgress(step.percent);
-  const auto row = RowOfId(step.id);
-  const std::string machine = row ? list().TextAt(*row, "MachineName") : std::string();
-  ProcessMessage(ProcessingText(machine));
   if (request_.joinable()) request_.join();
-  // One request at a time on a short thread of its own: the lookup, then the echo.
-  request_ = std::thread([this, platform = context_.platform, machine, id = step.id,
-                          generation = *generation_, token = generation_] {
+  stopRound_ = std::make_shared<std::atomic<bool>>(false);
+  // The round runs on a short thread of its own; the rows are written here, on the owner.
+  // Between rounds nothing but that thread touches the targets.
+  request_ = std::thread([this, platform = context_.platform, targets = targets_, ids = run_.Ids(),
+                          stop = stopRound_, generation = *generation_, token = generation_] {
     const auto answer = [this, generation, token](std::function<void()> task) {
       owner().Post([generation, token, task = std::move(task)] {
         if (*token == generation) task();
       });
     };
-    const std::string address = discovery::LookUpHost(*platform, machine);
-    if (address.empty()) {
-      answer([this, id] { AppendResult(id, run_.LookupFailed()); });
-      return;
-    }
-    const discovery::PingRun::Echo echo = discovery::EchoAddress(*platform, address);
-    answer([this, id, echo] { AppendResult(id, run_.EchoDone(echo)); });
+    discovery::PingRound(
+        *platform, *targets,
+        [&](std::size_t at, std::string line) {
+          answer([this, id = ids[at], machine = (*targets)[at].machine, line = std::move(line)] {
+            ProcessMessage(ProcessingText(machine));
+            AppendResult(id, line);
+          });
+        },
+        [&stop] { return stop->load(); });
+    answer([this] { run_.RoundDone(); });
   });
 }
 
@@ -253,6 +261,7 @@ void DisconnectedMachinesWindow::StopPinging() {
   const bool wasActive = run_.Active() || request_.joinable();
   run_.Stop();
   ++*generation_;
+  if (stopRound_) stopRound_->store(true);
   if (request_.joinable()) request_.join();
   if (wasActive && busy()) WorkFinished();
   UpdateActions();

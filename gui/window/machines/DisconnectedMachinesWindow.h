@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -14,9 +15,9 @@
 
 namespace lw::app::ui {
 
-/// "Disconnected Machines": the red machines of the table. Its pop-up menu pings them (a run of a
-/// few echoes per machine, one result line each) or rescans them, optionally connecting with
-/// typed credentials where the registry refuses the current user.
+/// "Disconnected Machines": the red machines of the table. Its pop-up menu pings them (a few
+/// rounds of one echo to every machine at once, one result line per answer) or rescans them,
+/// optionally connecting with typed credentials where the registry refuses the current user.
 class DisconnectedMachinesWindow : public widgets::ProcessedMachinesWindow {
   Q_OBJECT
 
@@ -70,6 +71,9 @@ class DisconnectedMachinesWindow : public widgets::ProcessedMachinesWindow {
   discovery::PingRun run_;
   QTimer timer_;
   std::thread request_;
+  /// The machines of the run, looked up by its first round; only the round's thread uses them.
+  std::shared_ptr<std::vector<discovery::PingTarget>> targets_;
+  std::shared_ptr<std::atomic<bool>> stopRound_;
   /// Bumped when a run stops, so the answers of an abandoned request are dropped.
   std::shared_ptr<int> generation_ = std::make_shared<int>(0);
 

@@ -58,6 +58,14 @@ void RunCommands::BuildExecuteMenu() {
     menu.addAction(QStringLiteral("&Remove ShortCut from Selected Machines"), this,
                    [this] { Execute(kRemoveShortcutKeyword); })
         ->setObjectName(QStringLiteral("mmnRemoveShortCut"));
+    menu.addSeparator();
+    // A dry run goes through every step but the write, so an administrator sees what a create
+    // or remove would change on each machine before it changes anything.
+    QAction* dryRun = menu.addAction(QStringLiteral("&Dry Run (Report What Would Change)"));
+    dryRun->setObjectName(QStringLiteral("mmnDryRun"));
+    dryRun->setCheckable(true);
+    dryRun->setChecked(dryRun_);
+    connect(dryRun, &QAction::toggled, this, [this](bool on) { dryRun_ = on; });
     return;
   }
   menu.addAction(QStringLiteral("NO SHORTCUTS AVAILABLE (SELECT BELOW TO ADD)"))->setEnabled(false);
@@ -101,6 +109,7 @@ bool RunCommands::Execute(std::string_view keyword) {
     request.definition = choice->definition;
   }
   request.settings = ToWorkerSettings(window_.settings());
+  request.settings.dryRun = dryRun_ && keyword != kFetchVariablesKeyword;
   // The run empties the results: the last ones stay loadable from their files.
   try {
     KeepPreviousRun(window_.context().programFolder, window_.statusQueue(),

@@ -28,6 +28,9 @@ class RunCommands : public QObject {
   bool Execute(std::string_view keyword);
   void ReApply();
   void Cancel(bool hard);
+  /// Create and remove only report what they would change while this is on.
+  void SetDryRun(bool on) { dryRun_ = on; }
+  bool DryRun() const { return dryRun_; }
 
  private:
   /// The multi-tasking advice; the settings dialog may change the thread count.
@@ -36,6 +39,7 @@ class RunCommands : public QObject {
   MainWindow& window_;
   WindowRunView& view_;
   std::shared_ptr<ShortCutChooser> chooser_;
+  bool dryRun_ = false;
 };
 
 }  // namespace lw::app::ui

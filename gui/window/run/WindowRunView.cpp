@@ -39,13 +39,15 @@ void WindowRunView::ShowPending() {
   label_.reset();
 }
 
-void WindowRunView::RunStarted(std::string_view keyword, bool liveResults, int maxWorkers) {
+void WindowRunView::RunStarted(const RunStart& start) {
+  const std::string_view keyword = start.keyword;
+  const bool liveResults = start.liveResults;
   ShowPending();
   window_.bottomStatus()->ResetProgress(true);
   window_.queuePage()->failedArea()->SetRunActive(true);
   ResultsPage& results = *window_.resultsPage();
   lastLabel_.clear();
-  ledger_.Start(window_.queue(), keyword, false);
+  ledger_.Start(window_.queue(), keyword, start.dryRun);
   results.outcomes().Clear();
   results.summary()->Select(std::nullopt);
   results.RefreshSummary();
@@ -62,7 +64,7 @@ void WindowRunView::RunStarted(std::string_view keyword, bool liveResults, int m
   tabs.setTabVisible(results.liveIndex(), liveResults);
   tabs.setTabVisible(results.multiTaskingIndex(), !liveResults);
   window_.rightPages()->setCurrentWidget(&results);
-  if (maxWorkers == 1 && liveResults) {
+  if (start.maxWorkers == 1 && liveResults) {
     tabs.setCurrentIndex(results.liveIndex());
   } else {
     results.multiTasking()->model()->Clear();

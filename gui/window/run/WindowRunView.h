@@ -28,7 +28,7 @@ class WindowRunView : public RunView {
   /// The machines of the current or last run, as the runner keeps them.
   const RunLedger& ledger() const { return ledger_; }
 
-  void RunStarted(std::string_view keyword, bool liveResults, int maxWorkers) override;
+  void RunStarted(const RunStart& start) override;
   void StatusPane(std::string_view text) override;
   void LiveResult(std::string_view domain, std::string_view machine, int mark,
                   std::string_view text) override;

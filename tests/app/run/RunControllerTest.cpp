@@ -22,8 +22,8 @@ namespace {
 /// "multi|...", "live|...", "pane|...", "ended"), and the number of workers alive at each start.
 class RecordingView : public RunView {
  public:
-  void RunStarted(std::string_view keyword, bool, int) override {
-    events.push_back("started|" + std::string(keyword));
+  void RunStarted(const RunStart& start) override {
+    events.push_back("started|" + std::string(start.keyword));
   }
   void StatusPane(std::string_view text) override { events.push_back("pane|" + std::string(text)); }
   void LiveResult(std::string_view, std::string_view machine, int mark,

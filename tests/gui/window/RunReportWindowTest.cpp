@@ -119,6 +119,36 @@ class RunReportWindowTest : public QObject {
     }
   }
 
+  void aDryRunSaysWhatWouldChangeAndWritesNothing() {
+    RunFixture fixture(1);
+    MainWindow& window = fixture.Open();
+    fixture.Queue({"XP01"});
+    const auto changeOfTheAction = [&] {
+      const tables::Table& results = window.statusQueue();
+      for (std::size_t row = 0; row < results.RecordCount(); ++row)
+        if (results.TextAt(row, kStatusField) == "Creating Shortcut")
+          return results.TextAt(row, kChangeField);
+      return std::string("<no action row>");
+    };
+    QVERIFY(fixture.Pick(QStringLiteral("&Dry Run (Report What Would Change)")));
+    QVERIFY(window.runCommands().DryRun());
+    QVERIFY(fixture.Pick(QLatin1String(kCreate)));
+    fixture.WaitForTheEnd();
+    QCOMPARE(changeOfTheAction(), std::string("would change"));
+    QCOMPARE(CountOf(window.resultsPage()->summary()->counts(), "Change: would change"), 1);
+    const std::vector<ListItem>& lines = RunLines(window, 1);
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const ListItem& line) {
+      return line.subItems.size() > 1 && line.subItems[1].starts_with("would write ");
+    }));
+
+    // The same create for real still finds no link: the dry run wrote nothing.
+    QVERIFY(fixture.Pick(QStringLiteral("&Dry Run (Report What Would Change)")));
+    QVERIFY(!window.runCommands().DryRun());
+    QVERIFY(fixture.Pick(QLatin1String(kCreate)));
+    fixture.WaitForTheEnd();
+    QCOMPARE(changeOfTheAction(), std::string("changed"));
+  }
+
   void aCancelledRunListsWhatItDidNotFinish() {
     const struct {
       bool hard;
