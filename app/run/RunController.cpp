@@ -20,8 +20,6 @@ namespace lw::app {
 namespace {
 
 constexpr int kMinWorkers = 1;
-constexpr int kSuccessMark = 0;
-constexpr int kFailureMark = 1;
 constexpr int kMaxWorkers = 30;
 
 }  // namespace

@@ -23,6 +23,10 @@ struct RunTables {
   tables::Table& altCredentials;   // tbAltCredentials
 };
 
+/// The mark of a result line (the image drawn left of it).
+inline constexpr int kSuccessMark = 0;
+inline constexpr int kFailureMark = 1;
+
 /// What a starting run tells its views.
 struct RunStart {
   std::string_view keyword;

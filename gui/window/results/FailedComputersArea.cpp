@@ -95,6 +95,8 @@ FailedComputersArea::FailedComputersArea(tables::Table& failedComputers, QWidget
   grid_->setSortingEnabled(true);
   grid_->sortByColumn(0, Qt::AscendingOrder);
   grid_->verticalHeader()->hide();
+  // The same row height as the queue above it.
+  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->setWordWrap(false);
   // Narrow enough that the reason is in sight on a small screen (1024 pixels wide, the tree
   // beside): the provider is the same on every row, a cut name shows whole in its tooltip.

@@ -42,6 +42,7 @@ void WindowRunView::ShowPending() {
 void WindowRunView::RunStarted(const RunStart& start) {
   const std::string_view keyword = start.keyword;
   const bool liveResults = start.liveResults;
+  liveResults_ = liveResults;
   ShowPending();
   window_.bottomStatus()->ResetProgress(true);
   window_.queuePage()->failedArea()->SetRunActive(true);
@@ -155,6 +156,16 @@ void WindowRunView::WorkerReaped(std::string_view domain, std::string_view machi
   const MachineOutcome* outcome = ledger_.Reaped(domain, machine, abandoning_);
   const std::string_view change =
       outcome ? ChangeLabel(outcome->effect, ledger_.DryRun()) : std::string_view();
+  // A dry run's action only looks and says nothing of its own: the machine's last line tells
+  // what it would have done, as the runner's line does.
+  if (outcome && ledger_.DryRun() && outcome->state == MachineState::Succeeded &&
+      outcome->effect != engine::LinkEffect::None) {
+    ResultsPage& results = *window_.resultsPage();
+    (liveResults_ ? results.live() : results.multiTasking())
+        ->model()
+        ->Add(
+            ListItem{std::string(domain), kSuccessMark, LineTexts(domain, machine, outcome->text)});
+  }
   window_.resultsPage()->outcomes().MachineDone(machine, abandoning_, change);
   window_.resultsPage()->ScheduleSummary();
   window_.ScheduleActionStates();

@@ -60,6 +60,7 @@ class WindowRunView : public RunView {
   std::optional<int> progress_;
   std::optional<std::string> label_;
   bool abandoning_ = false;
+  bool liveResults_ = false;  // the run reports to the live list, not the multi-tasking one
   std::string lastLabel_;
   RunLedger ledger_;
 };

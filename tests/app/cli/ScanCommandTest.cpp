@@ -84,10 +84,15 @@ TEST_F(ScanCommandTest, FetchReportsWhatTheFileLacks) {
       Cli({"scan", "range", "10.20.0.1", "10.20.0.13", "--domain", "corp", "--out", file}).code, 0);
   const CliResult fetch = Cli({"scan", "fetch", "--in", file});
   ASSERT_EQ(fetch.code, 0) << fetch.err;
-  // The first start's options check each machine: those that refuse are red.
-  EXPECT_NE(fetch.out.find("Fetched machines: 5\n"
-                           "  CORP\\OFFLINE01 [red]\n  CORP\\LOCKED01 [red]\n  CORP\\NT4SRV\n"
-                           "  CORP\\W2K01\n  WORKGROUP\\HOME01 [red]\n"),
+  // The first start's options check each machine: those that refuse are red, and say why.
+  const std::string off =
+      " [red: Remote registry not reached (error 53: The network path was not found.) The "
+      "machine is off or out of reach, or its Remote Registry service is stopped.]\n";
+  const std::string denied =
+      " [red: Remote registry not reached (error 5: Access is denied.) You are not an "
+      "administrator there: add alternate credentials for its domain.]\n";
+  EXPECT_NE(fetch.out.find("Fetched machines: 5\n  CORP\\OFFLINE01" + off + "  CORP\\LOCKED01" +
+                           denied + "  CORP\\NT4SRV\n  CORP\\W2K01\n  WORKGROUP\\HOME01" + denied),
             std::string::npos)
       << fetch.out;
   EXPECT_EQ(FileMachines(file).size(), 10u);

@@ -327,7 +327,7 @@ class DefinitionWindowsTest : public QObject {
     AppendQueueRow(window.queue(), "Microsoft Windows Network", "CORP", "XP01");
     QMenu* menu = window.queuePage()->executeMenu();
     emit menu->aboutToShow();
-    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().size(), 4);  // create, remove, a separator, the dry run
     DefinitionPicker* picker = window.definitionPicker();
     WhenOpen(picker, [picker] { Click(picker->executeButton()); });
     menu->actions().at(0)->trigger();

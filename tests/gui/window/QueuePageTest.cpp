@@ -106,7 +106,8 @@ class QueuePageTest : public QObject {
     copies.Append();
     copies.FieldByName(definitions::kShortCutName).SetAsString("Report");
     QCOMPARE(shown(), (QStringList{QStringLiteral("&Create ShortCut on Selected Machines"),
-                                   QStringLiteral("&Remove ShortCut from Selected Machines")}));
+                                   QStringLiteral("&Remove ShortCut from Selected Machines"),
+                                   QStringLiteral("&Dry Run (Report What Would Change)")}));
   }
 
   void addressRangeAppendsEveryAddress() {

@@ -123,30 +123,32 @@ class RunReportWindowTest : public QObject {
     RunFixture fixture(1);
     MainWindow& window = fixture.Open();
     fixture.Queue({"XP01"});
-    const auto changeOfTheAction = [&] {
-      const tables::Table& results = window.statusQueue();
-      for (std::size_t row = 0; row < results.RecordCount(); ++row)
-        if (results.TextAt(row, kStatusField) == "Creating Shortcut")
-          return results.TextAt(row, kChangeField);
-      return std::string("<no action row>");
+    // The line the run ends the machine with, as the runner prints it.
+    const auto saysThat = [&](std::string_view start) {
+      const std::vector<ListItem>& lines = RunLines(window, 1);
+      return std::any_of(lines.begin(), lines.end(), [&](const ListItem& line) {
+        return line.subItems.size() > 1 && line.subItems[1].starts_with(start);
+      });
     };
-    QVERIFY(fixture.Pick(QStringLiteral("&Dry Run (Report What Would Change)")));
+    const QString dryRun = QStringLiteral("&Dry Run (Report What Would Change)");
+    QVERIFY(fixture.Pick(dryRun));
     QVERIFY(window.runCommands().DryRun());
     QVERIFY(fixture.Pick(QLatin1String(kCreate)));
     fixture.WaitForTheEnd();
-    QCOMPARE(changeOfTheAction(), std::string("would change"));
+    QVERIFY(saysThat("would write \\\\XP01\\C$\\"));
     QCOMPARE(CountOf(window.resultsPage()->summary()->counts(), "Change: would change"), 1);
-    const std::vector<ListItem>& lines = RunLines(window, 1);
-    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const ListItem& line) {
-      return line.subItems.size() > 1 && line.subItems[1].starts_with("would write ");
-    }));
+    QVERIFY(window.failedComputers().IsEmpty());
 
     // The same create for real still finds no link: the dry run wrote nothing.
-    QVERIFY(fixture.Pick(QStringLiteral("&Dry Run (Report What Would Change)")));
+    QVERIFY(fixture.Pick(dryRun));
     QVERIFY(!window.runCommands().DryRun());
     QVERIFY(fixture.Pick(QLatin1String(kCreate)));
     fixture.WaitForTheEnd();
-    QCOMPARE(changeOfTheAction(), std::string("changed"));
+    const std::vector<ListItem>& lines = RunLines(window, 1);
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const ListItem& line) {
+      return line.subItems.size() == 4 && line.subItems[2] == "changed";
+    }));
+    QCOMPARE(CountOf(window.resultsPage()->summary()->counts(), "Change: changed"), 1);
   }
 
   void aCancelledRunListsWhatItDidNotFinish() {

@@ -101,7 +101,7 @@ class TreePaneTest : public QObject {
          at = expected.find("<today>"))
       expected.replace(at, 7, today);
     QCOMPARE(
-        discovery::TreeAsText(pane->tree()) + pane->machineCount()->text().toStdString() + "\n",
+        discovery::TreeAsText(pane->tree(), discovery::RedReasonsIn(window.machines())) + pane->machineCount()->text().toStdString() + "\n",
         expected);
     // The model shows the tree: providers at the top, a red machine drawn red.
     QCOMPARE(pane->model()->rowCount(), static_cast<int>(pane->tree().Roots().size()));
