@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -122,6 +123,16 @@ std::unique_ptr<EchoTestNetwork> EchoTestNetwork::Create(std::string* skipReason
     MustRun("ip -n " + space + " link set lo up");
     MustRun("ip -n " + space + " addr add " + address + "/24 dev " + link);
     MustRun("ip -n " + space + " link set " + link + " up");
+  }
+  // A veth end reports its carrier a moment after it is set up; on a loaded host an echo sent
+  // before then finds no neighbour (given up quickly, below) and is reported unreachable.
+  for (const auto& [space, link] :
+       {std::pair{network->near_, network->nearLink_}, std::pair{network->far_, farLink}}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Run("ip -n " + space + " link show " + link).output.find("state UP") ==
+               std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const std::string nearLink = network->nearLink_;
   RunInNamespace(network->near_, [&] {
