@@ -287,16 +287,24 @@ int main(int argc, char** argv) {
   std::printf("%-8s %-10s %-5s %10s %12s %12s %18s %14s %8s %10s %7s\n", "workers", "queue", "echo",
               "wall s", "machines/s", "CPU ms/mach.", "round trips/mach.", "ideal mach./s", "ratio",
               "ratio+over", "failed");
+  // The runs of a comparison each start from the lab as generated: the first run's links would
+  // otherwise leave the later runs only links to find unchanged, lighter work than writing them.
+  const std::filesystem::path runLab = scratch / "run-lab";
+  const auto labForRun = [&] {
+    if (!comparing) return lab;
+    std::filesystem::remove_all(runLab);
+    std::filesystem::create_directories(scratch);
+    std::filesystem::copy(lab, runLab, std::filesystem::copy_options::recursive);
+    return runLab;
+  };
   for (const int workers : workerCounts) {
     std::vector<std::string> ratios;
     for (const bool queueEcho : echoChoices) {
-      // The whole queue runs first: it writes the links that the run of the answering machines
-      // then finds unchanged, so if anything the ratio comes out high.
       double wholeSeconds = 0;
       for (const bool answeringOnly :
            comparing ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
         const lw::bench::Figures figures = lw::bench::RunOnce(
-            lab, scratch, workers, timeScale, overshootPerMs, {answeringOnly, queueEcho});
+            labForRun(), scratch, workers, timeScale, overshootPerMs, {answeringOnly, queueEcho});
         const double ideal = figures.idealMachinesPerSecond;
         std::printf(
             "%-8d %-10s %-5s %10.2f %12.2f %12.3f %18.1f %14.2f %8.3f %10.3f %7zu\n", workers,
@@ -327,6 +335,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
+  std::filesystem::remove_all(runLab);
   if (labFolder.empty()) std::filesystem::remove_all(scratch);
   return 0;
 }
