@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/settings/Updater.h"
 #include "app/update/VersionInfo.h"

@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QProgressDialog>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "ProgramVersion.h"
 #include "UpdateAddress.h"
@@ -94,6 +95,23 @@ UpdateEndpoint BuiltInUpdateEndpoint() {
   return endpoint;
 }
 
+std::unique_ptr<QProgressDialog> MakeDownloadProgress(const update::VersionInfo& info,
+                                                      QWidget* parent) {
+  auto progress = std::make_unique<QProgressDialog>(parent);
+  progress->setObjectName(QStringLiteral("updateProgress"));
+  progress->setWindowTitle(QString::fromLatin1(kDialogCaption));
+  progress->setLabelText(FromStd(update::DownloadProgressLabel(info)));
+  progress->setCancelButtonText(QStringLiteral("&Cancel"));
+  progress->setRange(0, 100);
+  progress->setMinimumDuration(0);
+  progress->setAutoClose(false);
+  progress->setAutoReset(false);
+  progress->setWindowModality(Qt::WindowModal);
+  progress->setMinimumWidth(360);
+  progress->setValue(0);
+  return progress;
+}
+
 NetworkUpdater::NetworkUpdater(UpdateEndpoint endpoint, QWidget* dialogParent)
     : endpoint_(std::move(endpoint)), dialogParent_(dialogParent) {
   manager_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -141,6 +159,7 @@ QNetworkProxy NetworkUpdater::ProxyFor(const QUrl& url) const {
 NetworkUpdater::Transfer NetworkUpdater::Fetch(const QUrl& url, qint64 limit, QFile* sink,
                                                QProgressDialog* progress) {
   Transfer transfer;
+  proxyAnswered_ = false;  // the proxy may ask once per request
   manager_.setProxy(ProxyFor(url));
   QNetworkRequest request(url);
   request.setTransferTimeout(kTransferTimeoutMs);
@@ -187,7 +206,6 @@ NetworkUpdater::Transfer NetworkUpdater::Fetch(const QUrl& url, qint64 limit, QF
 
 UpdateOutcome NetworkUpdater::CheckNow() {
   if (endpoint_.informationUrl.isEmpty()) return UpdateOutcome::NotConfigured;
-  proxyAnswered_ = false;
   Transfer information = Fetch(endpoint_.informationUrl,
                                static_cast<qint64>(update::kMaxVersionInfoBytes), nullptr, nullptr);
   if (information.tooLarge) return UpdateOutcome::NoInformationFile;
@@ -201,7 +219,8 @@ UpdateOutcome NetworkUpdater::CheckNow() {
   if (current && update::CompareVersions(*update::ParseVersion(info->version), *current) <= 0)
     return UpdateOutcome::NoUpdate;
   const QUrl package = endpoint_.informationUrl.resolved(QUrl(FromStd(info->url)));
-  if (!package.isValid() || (package.scheme() != u"http" && package.scheme() != u"https"))
+  if (!package.isValid() ||
+      (package.scheme() != QLatin1String("http") && package.scheme() != QLatin1String("https")))
     return UpdateOutcome::NoInformationFile;
   const adminlib::ModalResult answer = adminlib::MessageDialog(
       update::DownloadQuestion(*info, endpoint_.currentVersion), kDialogCaption,
@@ -223,20 +242,10 @@ UpdateOutcome NetworkUpdater::Download(const update::VersionInfo& info, const QU
                                                    sink.errorString().toStdString()));
     return UpdateOutcome::Refused;
   }
-  QProgressDialog progress(dialogParent_);
-  progress.setObjectName(QStringLiteral("updateProgress"));
-  progress.setWindowTitle(QString::fromLatin1(kDialogCaption));
-  progress.setLabelText(FromStd(update::DownloadProgressLabel(info)));
-  progress.setCancelButtonText(QStringLiteral("&Cancel"));
-  progress.setRange(0, 100);
-  progress.setMinimumDuration(0);
-  progress.setAutoClose(false);
-  progress.setAutoReset(false);
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setValue(0);
-  progress.show();
-  const Transfer transfer = Fetch(url, static_cast<qint64>(info.size), &sink, &progress);
-  progress.hide();
+  const std::unique_ptr<QProgressDialog> progress = MakeDownloadProgress(info, dialogParent_);
+  progress->show();
+  const Transfer transfer = Fetch(url, static_cast<qint64>(info.size), &sink, progress.get());
+  progress->hide();
   sink.close();
   // Whatever does not pass is gone before the user is told: no half package is left to run.
   if (transfer.end != TransferEnd::Done && !transfer.tooLarge) {

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,10 @@ struct UpdateEndpoint {
 /// The endpoint this build was made with: the configured address and key, the program's version,
 /// the user's download folder, and the desktop's handler for the package.
 UpdateEndpoint BuiltInUpdateEndpoint();
+
+/// The dialog a download shows: its label, a bar in percent and a Cancel button.
+std::unique_ptr<QProgressDialog> MakeDownloadProgress(const update::VersionInfo& info,
+                                                      QWidget* parent);
 
 /// The live update over HTTP: reads the version information file, asks before downloading a newer
 /// version, downloads it with a progress dialog that can be cancelled, checks its size, SHA-256 and
