@@ -1,6 +1,8 @@
 // The live update against real servers: an HTTP server with the version information file and
 // the packages, one that wants a password, and a proxy that wants one too, all on loopback inside
 // a network namespace of this process's own.
+#include <sys/prctl.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,16 +38,14 @@ constexpr int kServerPort = 8001;
 constexpr int kAuthServerPort = 8002;
 constexpr int kProxyPort = 8888;
 constexpr const char* kUser = "updates";
-constexpr const char* kPassword = "s3cret!";
+constexpr const char* kPassword = "s3cret42";
 
 std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return lw::test::ReadText(file);
 }
 
 void WriteAll(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
+  lw::test::WriteText(file, bytes);
 }
 
 std::string Base(int port, const char* host = "127.0.0.1") {
@@ -83,6 +84,8 @@ class NetworkUpdateTest : public QObject {
   void Start(const QString& program, const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies takes its servers with it: none is left running in the namespace.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process->start(program, arguments);
     QVERIFY2(process->waitForStarted(5000), qPrintable(program + " does not start"));
     servers_.push_back(std::move(process));
@@ -141,10 +144,10 @@ class NetworkUpdateTest : public QObject {
     keys_ = update::MakeSigningKeys();
     const QString script = QStringLiteral(LW_UPDATE_SERVER_SCRIPT);
     const QString root = QString::fromStdString(www().string());
-    Start(QStringLiteral("python3"),
+    Start(QStringLiteral(LW_PYTHON),
           {script, QStringLiteral("--port"), QString::number(kServerPort), QStringLiteral("--root"),
            root, QStringLiteral("--log"), QString::fromStdString(serverLog().string())});
-    Start(QStringLiteral("python3"),
+    Start(QStringLiteral(LW_PYTHON),
           {script, QStringLiteral("--port"), QString::number(kAuthServerPort),
            QStringLiteral("--root"), root, QStringLiteral("--log"),
            QString::fromStdString(authLog().string()), QStringLiteral("--auth"),
@@ -155,8 +158,8 @@ class NetworkUpdateTest : public QObject {
                               "LogFile \"" +
                               proxyLog().string() + "\"\nBasicAuth " + kUser + " " + kPassword +
                               "\n");
-    Start(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"),
-                                        QString::fromStdString(proxyConfig.string())});
+    Start(QStringLiteral(LW_TINYPROXY), {QStringLiteral("-d"), QStringLiteral("-c"),
+                                         QString::fromStdString(proxyConfig.string())});
     for (const int port : {kServerPort, kAuthServerPort, kProxyPort})
       QVERIFY2(WaitForPort(port), qPrintable(QStringLiteral("nothing listens on %1").arg(port)));
 

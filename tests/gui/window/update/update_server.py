@@ -72,10 +72,13 @@ def main():
                 self.connection.shutdown(socket.SHUT_RDWR)
                 self.close_connection = True
             elif mode == "slow":
-                for start in range(0, len(data), 1024):
-                    self.wfile.write(data[start:start + 1024])
-                    self.wfile.flush()
-                    time.sleep(0.05)
+                try:
+                    for start in range(0, len(data), 1024):
+                        self.wfile.write(data[start:start + 1024])
+                        self.wfile.flush()
+                        time.sleep(0.05)
+                except (BrokenPipeError, ConnectionResetError):
+                    self.close_connection = True  # the client cancelled, as the test wants
             else:
                 self.wfile.write(data)
 
