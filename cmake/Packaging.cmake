@@ -10,7 +10,7 @@ if(WIN32)
 else()
   include(GNUInstallDirs)
   set(LW_INSTALL_BIN ${CMAKE_INSTALL_BINDIR})
-  set(LW_INSTALL_DOC ${CMAKE_INSTALL_DOCDIR})
+  set(LW_INSTALL_DOC ${CMAKE_INSTALL_DATAROOTDIR}/doc/linkwright)
 endif()
 
 install(TARGETS linkwright-cli RUNTIME DESTINATION ${LW_INSTALL_BIN})

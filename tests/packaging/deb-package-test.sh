@@ -54,4 +54,6 @@ if [[ $status -ne 124 ]]; then
   cat "$scratch/window.log" >&2
   fail "the window ended on its own with status $status"
 fi
+[[ -d "$XDG_DATA_HOME/linkwright/demo-lab" ]] || fail "the window did not get as far as its demo lab"
+echo "Depends: $depends"
 echo "the package of $version installs and runs"
