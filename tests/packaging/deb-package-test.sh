@@ -55,5 +55,8 @@ if [[ $status -ne 124 ]]; then
   fail "the window ended on its own with status $status"
 fi
 [[ -d "$XDG_DATA_HOME/linkwright/demo-lab" ]] || fail "the window did not get as far as its demo lab"
+# An installed program keeps the user's files in the user's folders, never beside itself.
+[[ "$(ls -A "$usr/bin")" == $'linkwright\nlinkwright-cli' ]] ||
+  fail "the program wrote into its bin folder: $(ls -A "$usr/bin")"
 echo "Depends: $depends"
 echo "the package of $version installs and runs"
