@@ -17,6 +17,10 @@ packages=(
   clang libclang-rt-14-dev
   # The SMB backend (libsmbclient) and the Samba machines its tests run against.
   libsmbclient-dev samba smbclient
+  # The packages: dpkg-shlibdeps finds the Debian package's dependencies (it needs file).
+  dpkg-dev file
+  # The live update's tests go through an authenticating proxy.
+  tinyproxy-bin
   # The Windows build: MinGW-w64 (posix threads, for std::thread), GoogleTest's source, and Wine
   # to run the programs and tests.
   g++-mingw-w64-x86-64-posix googletest wine wine64

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "ProgramVersion.h"
 #include "app/cli/ActionCommand.h"
 #include "app/cli/CliContext.h"
 #include "app/cli/CredentialCommands.h"
@@ -396,6 +397,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   app.add_option("--config-dir", context.global.configFolder,
                  "Folder of the stored settings (default: the user's configuration folder)");
   app.add_flag("--json", context.global.json, "One JSON document on stdout, nothing else");
+  app.set_version_flag("--version", "linkwright-cli " + std::string(kProgramVersion),
+                       "Print the program's version and exit");
   // A wrapper script may set a folder that the user's own option then overrides.
   for (CLI::Option* option : app.get_options())
     option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

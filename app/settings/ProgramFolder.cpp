@@ -34,11 +34,18 @@ bool IsWritableFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+bool IsInstalledTree(const std::filesystem::path& executableFolder) {
+  if (executableFolder.filename() != "bin") return false;
+  std::error_code ignored;
+  return std::filesystem::is_directory(
+      executableFolder.parent_path() / "share" / "doc" / "linkwright", ignored);
+}
+
 std::filesystem::path ResolveProgramFolder(const std::string& chosen,
                                            const std::vector<std::string>& commandLine) {
   if (!chosen.empty()) return chosen;
   const std::filesystem::path executable = ExecutableFolder(commandLine);
-  if (IsWritableFolder(executable)) return executable;
+  if (IsWritableFolder(executable) && !IsInstalledTree(executable)) return executable;
   return platform::UserDataFolder();
 }
 

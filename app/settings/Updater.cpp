@@ -24,7 +24,16 @@ UpdateOutcomeMessage MessageOf(UpdateOutcome outcome) {
       return {DialogType::Information,
               "No Update Available.\r\rCurrently you are using the latest\rversion of the the "
               "program.\r"};
+    case UpdateOutcome::NotConfigured:
+      return {DialogType::Information,
+              "Live Update Is Not Set Up\r\rThis build of Linkwright has no update address: it "
+              "was built\rwithout one. Get new versions where you got this one.\r"};
+    case UpdateOutcome::PasswordRefused:
+      return {DialogType::Error,
+              "Live Update Server - Password Required\r\rThe server or the proxy did not accept "
+              "the HTTP user name\rand password of Live Update > Connection Settings.\r"};
     case UpdateOutcome::Updated:
+    case UpdateOutcome::Refused:
       return {DialogType::Information, ""};
   }
   return {};

@@ -14,7 +14,10 @@ enum class UpdateOutcome {
   Unreachable,        // the update server did not answer
   NoInformationFile,  // the server has no version information for this program
   NoUpdate,           // this is the latest version
-  Updated,            // a newer version was installed (the updater says so itself)
+  Updated,            // a newer version was downloaded and handed on (the updater says so itself)
+  NotConfigured,      // this build was made without an update address
+  PasswordRefused,    // the server or the proxy did not take the user name and password
+  Refused,            // the download failed its checks and was deleted (the updater says so)
 };
 
 /// The live-update component: takes the connection settings and checks for a newer version
@@ -34,8 +37,7 @@ struct UpdateOutcomeMessage {
 };
 UpdateOutcomeMessage MessageOf(UpdateOutcome outcome);
 
-/// An updater that never goes on the network: each check ends with `outcome`. The program uses
-/// it while no update server is configured (answering Unreachable); tests set the outcome.
+/// An updater that never goes on the network: each check ends with `outcome`, which tests set.
 class OfflineUpdater : public Updater {
  public:
   explicit OfflineUpdater(UpdateOutcome outcome = UpdateOutcome::Unreachable) : outcome_(outcome) {}

@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "ProgramVersion.h"
+
 // Resources of a static library are registered by hand, outside any namespace.
 static void RegisterHelpResources() {
   Q_INIT_RESOURCE(help);
@@ -21,12 +23,16 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
   resize(640, 520);
 }
 
+QString ProgramVersionText() {
+  return QString::fromUtf8(kProgramVersion.data(), static_cast<qsizetype>(kProgramVersion.size()));
+}
+
 QString AboutText() {
   return QStringLiteral(
              "<b>Linkwright</b> %1<br>Creates and removes shortcuts on the computers of a "
              "network.<br>(NT4, W2K, XP, VISTA)<br><br>License: GPL-3.0-or-later<br><br>"
              "Built with Qt %2, CLI11, nlohmann/json and libsodium.")
-      .arg(QStringLiteral("2.0.30.5"), QString::fromLatin1(qVersion()));
+      .arg(ProgramVersionText(), QString::fromLatin1(qVersion()));
 }
 
 }  // namespace lw::app::ui

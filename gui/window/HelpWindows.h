@@ -17,6 +17,9 @@ class HelpWindow : public QDialog {
   QTextBrowser* browser_;
 };
 
+/// The program's version as the window shows it.
+QString ProgramVersionText();
+
 /// The About box's text: version, license and the libraries the program uses.
 QString AboutText();
 

@@ -4,6 +4,8 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include "gui/window/HelpWindows.h"
+
 namespace lw::app::ui {
 namespace {
 
@@ -47,8 +49,8 @@ MainMenus BuildMainMenus(QMainWindow& window, bool developer) {
       menus.database->addAction(QStringLiteral("Add/Edit ShortCut Information [&Directory Copy]"))};
 
   menus.liveUpdate = bar->addMenu(QStringLiteral("&Live Update"));
-  menus.checkForUpdates =
-      menus.liveUpdate->addAction(QStringLiteral("&Check For Updates - Current Version 2.0.30.5"));
+  menus.checkForUpdates = menus.liveUpdate->addAction(
+      QStringLiteral("&Check For Updates - Current Version ") + ProgramVersionText());
   menus.liveUpdateSettings = menus.liveUpdate->addAction(QStringLiteral("Co&nnection Settings"));
 
   menus.help = bar->addMenu(QStringLiteral("&Help"));

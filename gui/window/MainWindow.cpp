@@ -42,6 +42,7 @@
 #include "gui/window/results/FailedComputersArea.h"
 #include "gui/window/run/RunCommands.h"
 #include "gui/window/run/WindowRunView.h"
+#include "gui/window/update/NetworkUpdater.h"
 
 namespace lw::app::ui {
 namespace {
@@ -87,7 +88,8 @@ MainWindow::MainWindow(ProgramContext context, QWidget* parent)
       this);
   // The picker lives as long as the window; the run commands only borrow it.
   SetShortCutChooser(std::shared_ptr<ShortCutChooser>(std::shared_ptr<void>(), picker_.get()));
-  updater_ = context_.updater ? context_.updater : std::make_shared<OfflineUpdater>();
+  updater_ = context_.updater ? context_.updater
+                              : std::make_shared<NetworkUpdater>(BuiltInUpdateEndpoint(), this);
   liveUpdate_ = new LiveUpdateDialog(
       *context_.platform, [this] { ApplyLiveUpdateSettings(); }, this);
   credentials_ = std::make_unique<AltCredentialsDialog>(*context_.platform, altCredentials_,
@@ -252,7 +254,11 @@ bool MainWindow::ApplyLiveUpdateSettings() {
 }
 
 void MainWindow::CheckForUpdates() {
-  const UpdateOutcomeMessage message = MessageOf(updater_->CheckNow());
+  // The check keeps the window's events running while it waits: no second check meanwhile.
+  menus_.checkForUpdates->setEnabled(false);
+  const UpdateOutcome outcome = updater_->CheckNow();
+  menus_.checkForUpdates->setEnabled(true);
+  const UpdateOutcomeMessage message = MessageOf(outcome);
   if (message.text.empty()) return;
   if (message.type == adminlib::DialogType::Error)
     adminlib::ShowError(message.text);

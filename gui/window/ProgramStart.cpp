@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "ProgramVersion.h"
 #include "app/settings/ProgramFolder.h"
 #include "platform/lab/generator/DemoLab.h"
 
@@ -20,6 +21,14 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
       options.forceLog = true;
       continue;
     }
+    if (argument == "--version") {
+      options.showVersion = true;
+      continue;
+    }
+    if (argument == "--help" || argument == "-h") {
+      options.showHelp = true;
+      continue;
+    }
     std::string* target = nullptr;
     if (argument == "--lab") target = &options.labFolder;
     if (argument == "--program-dir") target = &options.programFolder;
@@ -31,10 +40,31 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
     }
     options.error =
         "unknown argument \"" + argument +
-        "\" (known: --lab DIR, --program-dir DIR, --config-dir DIR, --queue FILE, FORCELOG)";
+        "\" (known: --lab DIR, --program-dir DIR, --config-dir DIR, --queue FILE, FORCELOG, "
+        "--version, --help)";
     return options;
   }
   return options;
+}
+
+std::string VersionLine() {
+  return "linkwright " + std::string(kProgramVersion);
+}
+
+std::string StartUsage() {
+  return "Usage: linkwright [--lab DIR] [--program-dir DIR] [--config-dir DIR] [--queue FILE]\n"
+         "                  [FORCELOG] [--version] [--help]\n"
+         "\n"
+         "Linkwright's window: creates and removes shortcuts on the computers of a network.\n"
+         "\n"
+         "  --lab DIR          the lab folder to work on (default: $LINKWRIGHT_LAB, else the\n"
+         "                     demo lab made on first start)\n"
+         "  --program-dir DIR  folder of \"Database\" and the alternate credentials\n"
+         "  --config-dir DIR   folder of the stored settings\n"
+         "  --queue FILE       a queue file (.mdf) the machine queue starts with\n"
+         "  FORCELOG           write the log file (also -FORCELOG or /FORCELOG)\n"
+         "  --version          print the version and exit\n"
+         "  --help, -h         print this help and exit\n";
 }
 
 ProgramContext StartProgram(const StartOptions& options,

@@ -18,10 +18,17 @@ struct StartOptions {
   std::string configFolder;   // --config-dir DIR
   std::string queueFile;      // --queue FILE: a queue file (.mdf) the machine queue starts with
   bool forceLog = false;      // FORCELOG, with "-" or "/", any letter case
+  bool showVersion = false;   // --version: print the version, open no window
+  bool showHelp = false;      // --help or -h: print the usage, open no window
   std::string error;          // an argument the program does not know
 };
 
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments);
+
+/// What --version prints: the program's name and version.
+std::string VersionLine();
+/// What --help prints: the command line the window takes.
+std::string StartUsage();
 
 struct ProgramContext {
   std::shared_ptr<platform::Platform> platform;
@@ -29,8 +36,8 @@ struct ProgramContext {
   std::filesystem::path labFolder;
   /// A queue file to load into the machine queue once the window is shown; empty: none.
   std::filesystem::path queueFile;
-  /// The live-update component; null: one that never goes on the network (no update server is
-  /// configured in this build).
+  /// The live-update component; null: the network updater on the address this build was made
+  /// with (which says so when there is none).
   std::shared_ptr<Updater> updater;
 };
 

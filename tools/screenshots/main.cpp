@@ -38,6 +38,7 @@
 #include "gui/window/tree/OptionsPage.h"
 #include "platform/lab/Lab.h"
 #include "tools/screenshots/MachineToolPictures.h"
+#include "tools/screenshots/UpdatePictures.h"
 
 namespace {
 
@@ -360,6 +361,7 @@ int main(int argc, char** argv) {
   liveUpdate->show();
   ok = Save(*liveUpdate, folder, "live-update-settings.png") && ok;
   liveUpdate->hide();
+  ok = UpdatePictures(folder) && ok;
 
   lw::app::ui::HelpWindow help;
   help.show();
