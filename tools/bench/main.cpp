@@ -95,6 +95,7 @@ double SleepOvershootMs(double ms) {
 struct RunChoice {
   bool answeringOnly = false;
   bool queueEcho = true;
+  std::string keyword = "CREATESHORTCUT";
 };
 
 /// One run over every machine of the lab but the administrator's own (or only those that answer
@@ -124,7 +125,7 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
   TimingView view;
   app::RunController run(*platform, {queue, status, failed, credentials}, owner, view);
   app::RunRequest request;
-  request.keyword = "CREATESHORTCUT";
+  request.keyword = choice.keyword;
   request.shortcutName = "Notepad Link";
   request.specialFolder = "rsfDeskTop";
   request.definition = definitions::DemoNormalDefinitionRecord();
@@ -287,15 +288,15 @@ int main(int argc, char** argv) {
   std::printf("%-8s %-10s %-5s %10s %12s %12s %18s %14s %8s %10s %7s\n", "workers", "queue", "echo",
               "wall s", "machines/s", "CPU ms/mach.", "round trips/mach.", "ideal mach./s", "ratio",
               "ratio+over", "failed");
-  // The runs of a comparison each start from the lab as generated: the first run's links would
+  // The runs of a comparison each start with no link on any machine: the first run's links would
   // otherwise leave the later runs only links to find unchanged, lighter work than writing them.
-  const std::filesystem::path runLab = scratch / "run-lab";
+  // An untimed remove with instant round trips takes them away again.
+  bool linksWritten = false;
   const auto labForRun = [&] {
-    if (!comparing) return lab;
-    std::filesystem::remove_all(runLab);
-    std::filesystem::create_directories(scratch);
-    std::filesystem::copy(lab, runLab, std::filesystem::copy_options::recursive);
-    return runLab;
+    if (comparing && linksWritten)
+      lw::bench::RunOnce(lab, scratch, 30, 0, 0, {false, true, "REMOVESHORTCUT"});
+    linksWritten = true;
+    return lab;
   };
   for (const int workers : workerCounts) {
     std::vector<std::string> ratios;
@@ -335,7 +336,6 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  std::filesystem::remove_all(runLab);
   if (labFolder.empty()) std::filesystem::remove_all(scratch);
   return 0;
 }
