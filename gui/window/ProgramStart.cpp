@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "app/settings/NetworkChoice.h"
 #include "app/settings/ProgramFolder.h"
 #include "platform/lab/generator/DemoLab.h"
 
@@ -22,6 +23,7 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
     }
     std::string* target = nullptr;
     if (argument == "--lab") target = &options.labFolder;
+    if (argument == "--network") target = &options.network;
     if (argument == "--program-dir") target = &options.programFolder;
     if (argument == "--config-dir") target = &options.configFolder;
     if (argument == "--queue") target = &options.queueFile;
@@ -29,26 +31,35 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
       *target = arguments[++i];
       continue;
     }
-    options.error =
-        "unknown argument \"" + argument +
-        "\" (known: --lab DIR, --program-dir DIR, --config-dir DIR, --queue FILE, FORCELOG)";
+    options.error = "unknown argument \"" + argument +
+                    "\" (known: --lab DIR, --network lab|smb, --program-dir DIR, --config-dir "
+                    "DIR, --queue FILE, FORCELOG)";
     return options;
   }
+  if (!options.network.empty() && !ParseNetworkKind(options.network))
+    options.error = "--network " + options.network + ": unknown network (lab or smb)";
   return options;
 }
 
 ProgramContext StartProgram(const StartOptions& options,
                             const std::vector<std::string>& commandLine) {
   ProgramContext context;
-  std::string lab = options.labFolder;
-  if (lab.empty()) {
-    if (const char* fromEnvironment = std::getenv("LINKWRIGHT_LAB")) lab = fromEnvironment;
+  NetworkChoice choice;
+  choice.kind = ParseNetworkKind(options.network);
+  choice.configFolder = options.configFolder;
+  choice.commandLine = commandLine;
+  choice.programFolder = ResolveProgramFolder(options.programFolder, commandLine);
+  choice.labFolder = options.labFolder;
+  if (choice.kind != NetworkKind::Smb) {
+    if (choice.labFolder.empty()) {
+      if (const char* fromEnvironment = std::getenv("LINKWRIGHT_LAB"))
+        choice.labFolder = fromEnvironment;
+    }
+    if (choice.labFolder.empty()) choice.labFolder = labgen::EnsureDemoLab().string();
+    context.labFolder = choice.labFolder;
   }
-  if (lab.empty()) lab = labgen::EnsureDemoLab().string();
-  context.labFolder = lab;
-  context.platform =
-      platform::CreatePlatform({lab, options.configFolder, commandLine, std::nullopt});
-  context.programFolder = ResolveProgramFolder(options.programFolder, commandLine);
+  context.platform = platform::CreatePlatform(PlatformOptionsFor(choice));
+  context.programFolder = choice.programFolder;
   context.queueFile = options.queueFile;
   return context;
 }
