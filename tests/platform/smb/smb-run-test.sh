@@ -3,7 +3,8 @@
 # scripts/samba-network.sh exec): a Normal, a File Copy and a Directory Copy definition created
 # and removed on four machines with three workers, the links read back from the servers' folders
 # with lnkinfo and over SMB with smbclient, the same runs on a lab shaped like the network
-# (lab-like-samba.py) giving the same lines, and a failed run taken up again by `reapply`.
+# (lab-like-samba.py) giving the same lines, a failed run taken up again by `reapply`, and the
+# alternate credentials of the machines' domain standing in for a default logon without rights.
 #
 # Expected differences from the lab, checked as such: SMB04 has nobody logged on, so a link for
 # the user needs the last user's hive loaded, which Samba does not serve (RegLoadKey faults): the
@@ -70,6 +71,13 @@ check_link() {
   fi
 }
 
+# The runs compare "changed" with the lab's: no link of these definitions is left from before.
+programs="ProgramData/Microsoft/Windows/Start Menu/Programs"
+for m in "${machines[@]}"; do
+  rm -rf "$(server "$m" Users/Administrator/Desktop/Notepad.lnk)" \
+    "$(server "$m" Users/Public/Desktop/Editor.lnk)" "$(server "$m" "$programs/folder")"
+done
+
 run_definition() {
   local kind="$1" name="$2"
   shift 2
@@ -117,7 +125,6 @@ for m in "${machines[@]}"; do
 done
 # Directory Copy: the common programs folder, every machine.
 run_definition dircopy "Copied Folder"
-programs="ProgramData/Microsoft/Windows/Start Menu/Programs"
 for m in "${machines[@]}"; do
   check_link "$m" "$programs/folder/First.lnk" "$work/folder/First.lnk"
   check_link "$m" "$programs/folder/Second.lnk" "$work/folder/Second.lnk"
@@ -163,8 +170,17 @@ grep -q '^Succeeded: 4  Failed: 1  Changed: 4' <<<"$again" || fail "reapply's su
 for m in "${machines[@]}"; do
   check_link "$m" "Users/Public/Desktop/Editor.lnk" "$work/source/Editor.lnk"
 done
-smb remove "${machines[@]/#/LABNET\\}" --definition "Copied Link" --kind filecopy --threads 3 \
-  --failed "$work/cleanup.fcl" >/dev/null || fail "the last remove failed"
+
+# The alternate credentials of the machines' domain reach them where the default logon cannot.
+set_logon "$LW_SMB_USER" "$LW_SMB_USER_PASSWORD"
+printf '%s\n' "$LW_SMB_ADMIN_PASSWORD" |
+  "$cli" "${base[@]}" credentials add LABNET --user "$LW_SMB_WORKGROUP\\Administrator" >/dev/null
+alternate="$(smb remove "${machines[@]/#/LABNET\\}" --definition "Copied Link" --kind filecopy \
+  --threads 3 --alt-credentials --failed "$work/cleanup.fcl")" ||
+  fail "the remove with the alternate credentials failed: $alternate"
+for m in "${machines[@]}"; do
+  [[ ! -e $(server "$m" Users/Public/Desktop/Editor.lnk) ]] || fail "$m: the copied link stayed"
+done
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2
