@@ -161,6 +161,11 @@ seed_registry() {
   echo "$sid" >"$dir/administrator.sid"
   local profiles='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList'
   local shell='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
+  local logonui='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Authentication\LogonUI'
+  local user_shell='Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
+  local name number
+  name="$(basename "$dir")"
+  number=$((10#${name#SMB}))
   {
     echo 'REGEDIT4'
     echo
@@ -172,6 +177,22 @@ seed_registry() {
     echo
     echo "[$shell]"
     echo '"Common Desktop"="C:\\Users\\Public\\Desktop"'
+    echo '"Common Programs"="C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"'
+    echo
+    echo "[$logonui]"
+    echo "\"LastLoggedOnSAMUser\"=\"$name\\\\Administrator\""
+    echo
+    # The administrator is logged on at every machine but each fourth, where nobody is: there the
+    # last user's hive would have to be loaded, which Samba does not serve. A logged-on user's
+    # hive is under HKEY_USERS with its "_Classes" companion, as Windows mounts them.
+    if ((number % 4 != 0)); then
+      echo "[HKEY_USERS\\${sid}_Classes]"
+      echo
+      echo "[HKEY_USERS\\$sid\\$user_shell]"
+      echo '"Desktop"="C:\\Users\\Administrator\\Desktop"'
+      echo '"Programs"="C:\\Users\\Administrator\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"'
+      echo
+    fi
     echo  # the reader takes a value only once the next line begins
   } >"$dir/seed.reg"
   net -s "$conf" registry import "$dir/seed.reg" >/dev/null

@@ -16,9 +16,9 @@
 
 #include "app/cli/DefinitionAccess.h"
 #include "app/cli/InterruptWatcher.h"
-#include "app/cli/LabPlatform.h"
 #include "app/cli/MachineQueue.h"
 #include "app/cli/OutputFiles.h"
+#include "app/cli/RunPlatform.h"
 #include "app/cli/RunPrinter.h"
 #include "app/cli/RunRecorder.h"
 #include "app/cli/RunReport.h"
@@ -214,7 +214,7 @@ int RunAction(CliContext& context, const ActionOptions& options) {
     throw UsageError(options.resultsFile + ": unknown results format (use .sti, .csv or .json)");
   if (options.overrides.threads) ApplyOverrides({}, options.overrides);  // checks the range early
 
-  const std::shared_ptr<platform::Platform> platform = OpenLabPlatform(context);
+  const std::shared_ptr<platform::Platform> platform = OpenRunPlatform(context);
   platform::SetDefaultPlatform(platform);
   const std::filesystem::path programFolder =
       ResolveProgramFolder(context.global.programFolder, context.commandLine);

@@ -24,6 +24,7 @@ class UsageError : public std::runtime_error {
 /// The options every command shares.
 struct GlobalOptions {
   std::string labFolder;      // empty: LINKWRIGHT_LAB
+  std::string network;        // --network lab|smb; empty: the lab folder decides
   std::string programFolder;  // empty: the executable's folder when writable, else user data
   std::string configFolder;   // empty: the user's configuration folder
   bool json = false;

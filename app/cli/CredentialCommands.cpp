@@ -13,6 +13,8 @@
 #include "engine/credentials/AltCredentialRules.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
+#include "engine/credentials/DefaultCredential.h"
+#include "engine/credentials/SealedText.h"
 #include "platform/HostFacilities.h"
 #include "platform/Platform.h"
 
@@ -85,12 +87,84 @@ std::string FilePath(const CredentialsFile& file) {
   return (file.programFolder / engine::kAltCredentialsFileName).string();
 }
 
+std::string DefaultLogonPath(const CredentialsFile& file) {
+  return (file.programFolder / engine::kDefaultCredentialFileName).string();
+}
+
+/// "DOMAIN\user", or the user alone without a domain.
+std::string QualifiedUser(const engine::DefaultCredential& credential) {
+  return credential.domain.empty() ? credential.userName
+                                   : credential.domain + "\\" + credential.userName;
+}
+
+int AddDefaultLogon(CliContext& context, const CredentialAddOptions& options) {
+  if (!options.description.empty())
+    throw UsageError("--description is for a domain's credentials, not the default logon");
+  if (options.passwordFallback && !options.kerberos)
+    throw UsageError("--password-fallback goes with --kerberos");
+  const auto file = OpenCredentials(context, /*forChange=*/true);
+  engine::DefaultCredential credential;
+  credential.domain = engine::UpperCaseDomain(options.domain);
+  credential.userName = options.userName;
+  // A user given as DOMAIN\user names its domain itself.
+  if (const std::size_t slash = credential.userName.find('\\'); slash != std::string::npos) {
+    if (!credential.domain.empty())
+      throw UsageError("the domain is given twice: as DOMAIN and in --user " + options.userName);
+    credential.domain = engine::UpperCaseDomain(credential.userName.substr(0, slash));
+    credential.userName.erase(0, slash + 1);
+  }
+  credential.method = !options.kerberos          ? engine::LogonMethod::Password
+                      : options.passwordFallback ? engine::LogonMethod::KerberosThenPassword
+                                                 : engine::LogonMethod::Kerberos;
+  if (credential.method != engine::LogonMethod::Kerberos) {
+    if (credential.userName.empty())
+      throw UsageError("the default logon needs --user (or --kerberos for the Kerberos ticket)");
+    credential.password = ReadPassword(context, QualifiedUser(credential));
+  }
+  if (const std::string problem = engine::DefaultCredentialProblem(credential); !problem.empty())
+    throw UsageError(problem);
+  std::string error;
+  const bool saved =
+      engine::SaveDefaultCredential(*file->platform, credential, file->programFolder, error);
+  engine::WipeSecret(credential.password);
+  if (!saved) throw UsageError(error);
+  const std::string method(engine::LogonMethodWord(credential.method));
+  if (context.global.json)
+    context.out << nlohmann::ordered_json{{"result", "set"},
+                                          {"default", true},
+                                          {"domain", credential.domain},
+                                          {"userName", credential.userName},
+                                          {"logon", method},
+                                          {"file", DefaultLogonPath(*file)}}
+                       .dump(2)
+                << '\n';
+  else
+    context.out << "Set the default logon (" << method << ") in " << DefaultLogonPath(*file)
+                << '\n';
+  return kExitSuccess;
+}
+
 }  // namespace
 
 int ListCredentials(CliContext& context) {
   const auto file = OpenCredentials(context);
   const tables::Table& table = file->table;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  // The default logon first; a copy of it without the secret store to unseal it is still listed.
+  const engine::DefaultCredentialLoad logon =
+      engine::LoadDefaultCredential(*file->platform, file->programFolder);
+  if (!logon.warning.empty()) context.err << "linkwright-cli: " << logon.warning << '\n';
+  if (logon.credential) {
+    const std::string method(engine::LogonMethodWord(logon.credential->method));
+    if (context.global.json)
+      list.push_back({{"default", true},
+                      {"domain", logon.credential->domain},
+                      {"userName", logon.credential->userName},
+                      {"logon", method}});
+    else
+      context.out << "(default logon)\t" << QualifiedUser(*logon.credential) << '\t' << method
+                  << '\n';
+  }
   for (std::size_t row = 0; row < table.RecordCount(); ++row) {
     const std::string domain = table.TextAt(row, engine::kAltDomainField);
     const std::string user = table.TextAt(row, engine::kAltUserNameField);
@@ -105,6 +179,9 @@ int ListCredentials(CliContext& context) {
 }
 
 int AddCredential(CliContext& context, const CredentialAddOptions& options) {
+  if (options.defaultLogon) return AddDefaultLogon(context, options);
+  if (options.kerberos || options.passwordFallback)
+    throw UsageError("--kerberos and --password-fallback are for the default logon (--default)");
   const auto file = OpenCredentials(context, /*forChange=*/true);
   engine::AltCredentialInput input{engine::UpperCaseDomain(options.domain), options.userName, "",
                                    options.description};
@@ -147,6 +224,17 @@ int RemoveCredential(CliContext& context, const std::string& domain) {
                 << '\n';
   else
     context.out << "Removed the credentials of " << stored << '\n';
+  return kExitSuccess;
+}
+
+int RemoveDefaultLogon(CliContext& context) {
+  const auto file = OpenCredentials(context, /*forChange=*/true);
+  std::string error;
+  if (!engine::RemoveDefaultCredential(file->programFolder, error)) throw UsageError(error);
+  if (context.global.json)
+    context.out << nlohmann::ordered_json{{"result", "removed"}, {"default", true}}.dump(2) << '\n';
+  else
+    context.out << "Removed the default logon\n";
   return kExitSuccess;
 }
 

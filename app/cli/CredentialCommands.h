@@ -12,6 +12,12 @@ struct CredentialAddOptions {
   std::string domain;
   std::string userName;
   std::string description;
+  /// The default logon of the SMB backend rather than a domain's alternate credentials.
+  bool defaultLogon = false;
+  /// With defaultLogon: log on with the user's Kerberos ticket; with passwordFallback the user
+  /// name and password when Kerberos fails.
+  bool kerberos = false;
+  bool passwordFallback = false;
 };
 
 int ListCredentials(CliContext& context);
@@ -21,5 +27,7 @@ int ListCredentials(CliContext& context);
 int AddCredential(CliContext& context, const CredentialAddOptions& options);
 /// Deletes the domain's row (letter case ignored).
 int RemoveCredential(CliContext& context, const std::string& domain);
+/// Deletes the default logon.
+int RemoveDefaultLogon(CliContext& context);
 
 }  // namespace lw::app::cli

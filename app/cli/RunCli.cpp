@@ -23,6 +23,7 @@
 #include "app/cli/ScanCommand.h"
 #include "app/cli/TreeCommand.h"
 #include "app/results/RunTables.h"
+#include "app/settings/NetworkChoice.h"
 #include "app/settings/ProgramSettings.h"
 
 namespace lw::app::cli {
@@ -202,8 +203,8 @@ void AddDefinitionCommands(CLI::App& app, Command& chosen, CliContext& context) 
 void AddCredentialCommands(CLI::App& app, Command& chosen, CliContext& context) {
   CLI::App* group =
       app.add_subcommand("credentials",
-                         "List, add and remove the alternate credentials of domains (sealed "
-                         "for this user, as the window saves them)")
+                         "List, add and remove the alternate credentials of domains and the "
+                         "default logon (sealed for this user, as the window saves them)")
           ->fallthrough()
           ->require_subcommand(1);
   CLI::App* list = group->add_subcommand("list", "Domain, user name and description of each entry")
@@ -214,24 +215,44 @@ void AddCredentialCommands(CLI::App& app, Command& chosen, CliContext& context) 
   CLI::App* addCommand =
       group
           ->add_subcommand("add",
-                           "Add a domain's credentials, or replace those it has. The password "
-                           "is asked without echo, or read as the first line of standard input")
+                           "Add a domain's credentials, or replace those it has; with --default "
+                           "set the default logon the SMB backend reaches every machine with. "
+                           "The password is asked without echo, or read as the first line of "
+                           "standard input")
           ->fallthrough();
-  addCommand->add_option("DOMAIN", add->domain, "Domain or workgroup (stored in upper case)")
-      ->required();
-  addCommand->add_option("--user", add->userName, "User name, e.g. Administrator or CORP\\admin")
-      ->required();
+  addCommand->add_option("DOMAIN", add->domain,
+                         "Domain or workgroup (stored in upper case); with --default the "
+                         "user's domain (optional)");
+  addCommand->add_option("--user", add->userName, "User name, e.g. Administrator or CORP\\admin");
   addCommand->add_option("--description", add->description, "Free comment");
+  addCommand->add_flag("--default", add->defaultLogon,
+                       "The default logon of --network smb instead of a domain's credentials");
+  addCommand->add_flag("--kerberos", add->kerberos,
+                       "With --default: log on with the user's Kerberos ticket (its default "
+                       "cache); no password is asked unless --password-fallback");
+  addCommand->add_flag("--password-fallback", add->passwordFallback,
+                       "With --kerberos: fall back to the user name and password (NTLM) when "
+                       "Kerberos fails");
   addCommand->callback([&chosen, &context, add] {
     chosen = [&context, add] { return AddCredential(context, *add); };
   });
 
   auto domain = std::make_shared<std::string>();
+  auto removeDefault = std::make_shared<bool>(false);
   CLI::App* removeCommand =
-      group->add_subcommand("remove", "Remove a domain's credentials")->fallthrough();
-  removeCommand->add_option("DOMAIN", *domain, "Domain or workgroup")->required();
-  removeCommand->callback([&chosen, &context, domain] {
-    chosen = [&context, domain] { return RemoveCredential(context, *domain); };
+      group->add_subcommand("remove", "Remove a domain's credentials, or the default logon")
+          ->fallthrough();
+  removeCommand->add_option("DOMAIN", *domain, "Domain or workgroup");
+  removeCommand->add_flag("--default", *removeDefault, "Remove the default logon");
+  removeCommand->callback([&chosen, &context, domain, removeDefault] {
+    chosen = [&context, domain, removeDefault] {
+      if (*removeDefault) {
+        if (!domain->empty()) throw UsageError("give a DOMAIN or --default, not both");
+        return RemoveDefaultLogon(context);
+      }
+      if (domain->empty()) throw UsageError("give the DOMAIN, or --default for the default logon");
+      return RemoveCredential(context, *domain);
+    };
   });
 }
 
@@ -391,6 +412,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   app.footer(std::string(kExitCodes) + "\n");
   app.add_option("--lab", context.global.labFolder,
                  "The lab folder to run on (default: $LINKWRIGHT_LAB)");
+  app.add_option("--network", context.global.network, std::string(kNetworkOptionHelp))
+      ->check(CLI::IsMember({"lab", "smb"}, CLI::ignore_case));
   app.add_option("--program-dir", context.global.programFolder,
                  "Folder of \"Database\" and the alternate credentials (default: the "
                  "executable's folder when writable, else the user's data folder)");

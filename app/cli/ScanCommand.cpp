@@ -9,8 +9,8 @@
 
 #include "adminlib/NetConnections.h"
 #include "app/cli/InterruptWatcher.h"
-#include "app/cli/LabPlatform.h"
 #include "app/cli/OutputFiles.h"
+#include "app/cli/RunPlatform.h"
 #include "app/cli/TreeCommand.h"
 #include "app/run/OwnerThread.h"
 #include "discovery/filters/DetailOptions.h"
@@ -194,7 +194,7 @@ int RunScan(CliContext& context, const ScanOptions& options) {
   CheckScanInput(options);
   // Checked before the lab loads; 0 stands for the stored preference.
   const std::uint32_t askedMask = options.options ? ParseDetailOptionList(*options.options) : 0;
-  const std::shared_ptr<platform::Platform> platform = OpenLabPlatform(context);
+  const std::shared_ptr<platform::Platform> platform = OpenRunPlatform(context);
   platform::SetDefaultPlatform(platform);
 
   MachineTable table;

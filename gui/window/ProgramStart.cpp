@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ProgramVersion.h"
+#include "app/settings/NetworkChoice.h"
 #include "app/settings/ProgramFolder.h"
 #include "platform/lab/generator/DemoLab.h"
 
@@ -31,6 +32,7 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
     }
     std::string* target = nullptr;
     if (argument == "--lab") target = &options.labFolder;
+    if (argument == "--network") target = &options.network;
     if (argument == "--program-dir") target = &options.programFolder;
     if (argument == "--config-dir") target = &options.configFolder;
     if (argument == "--queue") target = &options.queueFile;
@@ -38,12 +40,13 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
       *target = arguments[++i];
       continue;
     }
-    options.error =
-        "unknown argument \"" + argument +
-        "\" (known: --lab DIR, --program-dir DIR, --config-dir DIR, --queue FILE, FORCELOG, "
-        "--version, --help)";
+    options.error = "unknown argument \"" + argument +
+                    "\" (known: --lab DIR, --network lab|smb, --program-dir DIR, --config-dir "
+                    "DIR, --queue FILE, FORCELOG, --version, --help)";
     return options;
   }
+  if (!options.network.empty() && !ParseNetworkKind(options.network))
+    options.error = "--network " + options.network + ": unknown network (lab or smb)";
   return options;
 }
 
@@ -52,13 +55,16 @@ std::string VersionLine() {
 }
 
 std::string StartUsage() {
-  return "Usage: linkwright [--lab DIR] [--program-dir DIR] [--config-dir DIR] [--queue FILE]\n"
-         "                  [FORCELOG] [--version] [--help]\n"
+  return "Usage: linkwright [--lab DIR | --network lab|smb] [--program-dir DIR] [--config-dir "
+         "DIR]\n"
+         "                  [--queue FILE] [FORCELOG] [--version] [--help]\n"
          "\n"
          "Linkwright's window: creates and removes shortcuts on the computers of a network.\n"
          "\n"
          "  --lab DIR          the lab folder to work on (default: $LINKWRIGHT_LAB, else the\n"
          "                     demo lab made on first start)\n"
+         "  --network KIND     lab (the default) or smb: real Windows machines over SMB, with\n"
+         "                     the default logon kept beside the alternate credentials\n"
          "  --program-dir DIR  folder of \"Database\" and the alternate credentials\n"
          "  --config-dir DIR   folder of the stored settings\n"
          "  --queue FILE       a queue file (.mdf) the machine queue starts with\n"
@@ -70,15 +76,22 @@ std::string StartUsage() {
 ProgramContext StartProgram(const StartOptions& options,
                             const std::vector<std::string>& commandLine) {
   ProgramContext context;
-  std::string lab = options.labFolder;
-  if (lab.empty()) {
-    if (const char* fromEnvironment = std::getenv("LINKWRIGHT_LAB")) lab = fromEnvironment;
+  NetworkChoice choice;
+  choice.kind = ParseNetworkKind(options.network);
+  choice.configFolder = options.configFolder;
+  choice.commandLine = commandLine;
+  choice.programFolder = ResolveProgramFolder(options.programFolder, commandLine);
+  choice.labFolder = options.labFolder;
+  if (choice.kind != NetworkKind::Smb) {
+    if (choice.labFolder.empty()) {
+      if (const char* fromEnvironment = std::getenv("LINKWRIGHT_LAB"))
+        choice.labFolder = fromEnvironment;
+    }
+    if (choice.labFolder.empty()) choice.labFolder = labgen::EnsureDemoLab().string();
+    context.labFolder = choice.labFolder;
   }
-  if (lab.empty()) lab = labgen::EnsureDemoLab().string();
-  context.labFolder = lab;
-  context.platform =
-      platform::CreatePlatform({lab, options.configFolder, commandLine, std::nullopt});
-  context.programFolder = ResolveProgramFolder(options.programFolder, commandLine);
+  context.platform = platform::CreatePlatform(PlatformOptionsFor(choice));
+  context.programFolder = choice.programFolder;
   context.queueFile = options.queueFile;
   return context;
 }

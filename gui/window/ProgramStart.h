@@ -14,6 +14,7 @@ namespace lw::app::ui {
 
 struct StartOptions {
   std::string labFolder;      // --lab DIR; empty: LINKWRIGHT_LAB, else the demo lab
+  std::string network;        // --network lab|smb; empty: the lab (as lab)
   std::string programFolder;  // --program-dir DIR
   std::string configFolder;   // --config-dir DIR
   std::string queueFile;      // --queue FILE: a queue file (.mdf) the machine queue starts with
@@ -42,7 +43,8 @@ struct ProgramContext {
 };
 
 /// Builds the platform on the chosen lab, or on the demo lab (generated on first start) when
-/// none is chosen. Throws std::runtime_error saying what is wrong with the lab.
+/// none is chosen, or the SMB backend with the default logon (--network smb). Throws
+/// std::runtime_error saying what is wrong with the lab or the logon.
 ProgramContext StartProgram(const StartOptions& options,
                             const std::vector<std::string>& commandLine);
 

@@ -47,6 +47,9 @@ inline constexpr std::string_view kFileMove = "MoveFile";
 
 inline constexpr std::string_view kScOpenManager = "OpenSCManager";
 inline constexpr std::string_view kScCall = "service call";
+// Closing a manager or service handle is a call of its own (RCloseServiceHandle), as the wire
+// shows.
+inline constexpr std::string_view kScClose = "CloseServiceHandle";
 inline constexpr std::string_view kEcho = "IcmpSendEcho";
 inline constexpr std::string_view kNetApiCall = "NetApi call";
 inline constexpr std::string_view kLsaCall = "LSA call";

@@ -95,8 +95,18 @@ class LabServices final : public Services {
   }
 
   WinError Close(ScHandle handle) override {
-    std::lock_guard lock(mutex_);
-    return entries_.erase(handle) ? kErrorSuccess : kErrorInvalidHandle;
+    Entry entry;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = entries_.find(handle);
+      if (it == entries_.end()) return kErrorInvalidHandle;
+      entry = it->second;
+      entries_.erase(it);
+    }
+    // The close is a call of the machine's service manager too; the handle is gone whatever it
+    // answers.
+    lab_->Reach(*entry.machine, Facility::Services, calls::kScClose);
+    return kErrorSuccess;
   }
 
  private:

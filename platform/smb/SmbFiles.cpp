@@ -17,6 +17,14 @@
 namespace lw::platform::smb {
 namespace {
 
+// A file of this host (a link source the administrator chose here). Windows reads a backslash
+// as a separator and the program joins names to a folder with one, so a POSIX path gets slashes.
+std::string HostPath(std::string_view path) {
+  std::string host(path);
+  if (!host.empty() && host.front() == '/') std::replace(host.begin(), host.end(), '\\', '/');
+  return host;
+}
+
 // Win32 functions leave their failure in the thread's last error as well as returning it.
 WinError Fail(WinError code) {
   SetThreadLastError(code);
@@ -99,21 +107,21 @@ class SmbFiles final : public Files {
       : client_(std::move(client)), host_(std::move(host)) {}
 
   WinError CreateDirectory(std::string_view path) override {
-    if (!IsUncPath(path)) return host_->CreateDirectory(path);
+    if (!IsUncPath(path)) return host_->CreateDirectory(HostPath(path));
     return Run(path, SmbCall::CreateDirectory, [](SMBCCTX* context, const std::string& url) {
       return smbc_getFunctionMkdir(context)(context, url.c_str(), 0755);
     });
   }
 
   WinError RemoveDirectory(std::string_view path) override {
-    if (!IsUncPath(path)) return host_->RemoveDirectory(path);
+    if (!IsUncPath(path)) return host_->RemoveDirectory(HostPath(path));
     return Run(path, SmbCall::RemoveDirectory, [](SMBCCTX* context, const std::string& url) {
       return smbc_getFunctionRmdir(context)(context, url.c_str());
     });
   }
 
   WinError DeleteFile(std::string_view path) override {
-    if (!IsUncPath(path)) return host_->DeleteFile(path);
+    if (!IsUncPath(path)) return host_->DeleteFile(HostPath(path));
     return Run(path, SmbCall::DeleteFile, [](SMBCCTX* context, const std::string& url) {
       // DeleteFile refuses a folder; an SMB unlink of one may answer success and do nothing.
       struct stat info {};
@@ -132,7 +140,7 @@ class SmbFiles final : public Files {
   }
 
   std::uint32_t GetFileAttributes(std::string_view path) override {
-    if (!IsUncPath(path)) return host_->GetFileAttributes(path);
+    if (!IsUncPath(path)) return host_->GetFileAttributes(HostPath(path));
     struct stat info {};
     const WinError error =
         Run(path, SmbCall::GetAttributes, [&info](SMBCCTX* context, const std::string& url) {
@@ -142,7 +150,7 @@ class SmbFiles final : public Files {
   }
 
   WinError SetFileAttributes(std::string_view path, std::uint32_t attributes) override {
-    if (!IsUncPath(path)) return host_->SetFileAttributes(path, attributes);
+    if (!IsUncPath(path)) return host_->SetFileAttributes(HostPath(path), attributes);
     // SMB reads attributes 0 as "leave them as they are", and libsmbclient sends NORMAL as 0,
     // so the request that clears read-only, hidden and system (what the program sets NORMAL
     // for) leaves the archive bit alone set. The folder bit is not the caller's to change.
@@ -158,7 +166,7 @@ class SmbFiles final : public Files {
 
   WinError FindFiles(std::string_view pattern, std::vector<FindData>* entries) override {
     entries->clear();
-    if (!IsUncPath(pattern)) return host_->FindFiles(pattern, entries);
+    if (!IsUncPath(pattern)) return host_->FindFiles(HostPath(pattern), entries);
     const std::size_t slash = pattern.find_last_of("\\/");
     const std::string_view mask = pattern.substr(slash + 1);
     UncPath folder;
@@ -193,7 +201,7 @@ class SmbFiles final : public Files {
 
   WinError OpenFile(std::string_view path, const OpenFileOptions& options,
                     std::unique_ptr<FileStream>* stream) override {
-    if (!IsUncPath(path)) return host_->OpenFile(path, options, stream);
+    if (!IsUncPath(path)) return host_->OpenFile(HostPath(path), options, stream);
     int flags = options.read && options.write ? O_RDWR : options.write ? O_WRONLY : O_RDONLY;
     switch (options.disposition) {
       case CreateDisposition::CreateNew:
@@ -225,7 +233,7 @@ class SmbFiles final : public Files {
   WinError CopyFile(std::string_view source, std::string_view destination,
                     bool failIfExists) override {
     if (!IsUncPath(source) && !IsUncPath(destination)) {
-      return host_->CopyFile(source, destination, failIfExists);
+      return host_->CopyFile(HostPath(source), HostPath(destination), failIfExists);
     }
     const std::uint32_t sourceAttributes = GetFileAttributes(source);
     if (sourceAttributes == kInvalidFileAttributes) return GetThreadLastError();
@@ -252,7 +260,7 @@ class SmbFiles final : public Files {
 
   WinError MoveFile(std::string_view source, std::string_view destination) override {
     if (!IsUncPath(source) && !IsUncPath(destination)) {
-      return host_->MoveFile(source, destination);
+      return host_->MoveFile(HostPath(source), HostPath(destination));
     }
     UncPath from, to;
     if (IsUncPath(source) && IsUncPath(destination) && ParseUncPath(source, &from) == 0 &&
@@ -272,7 +280,7 @@ class SmbFiles final : public Files {
 
   WinError MoveFileReplacing(std::string_view source, std::string_view destination) override {
     if (!IsUncPath(source) && !IsUncPath(destination)) {
-      return host_->MoveFileReplacing(source, destination);
+      return host_->MoveFileReplacing(HostPath(source), HostPath(destination));
     }
     UncPath from, to;
     if (IsUncPath(source) && IsUncPath(destination) && ParseUncPath(source, &from) == 0 &&

@@ -26,6 +26,7 @@
 #include "platform/lab/Lab.h"
 #include "platform/lab/generator/LabGenerator.h"
 #include "platform/lab/generator/LabSettings.h"
+#include "tools/bench/BenchReport.h"
 
 namespace lw::bench {
 namespace {
@@ -52,18 +53,6 @@ class TimingView : public app::RunView {
   std::vector<double> cpuSecondsAtEnd;
 };
 
-/// Mean and largest round trips of a group of machines.
-struct Spread {
-  std::size_t machines = 0;
-  double total = 0;
-  std::uint64_t most = 0;
-  void Add(std::uint64_t calls) {
-    ++machines;
-    total += static_cast<double>(calls);
-    most = std::max(most, calls);
-  }
-};
-
 struct Figures {
   double seconds = 0;
   double cpuSeconds = 0;
@@ -72,11 +61,7 @@ struct Figures {
   double idealMachinesPerSecond = 0;
   double idealWithOvershoot = 0;
   std::size_t failed = 0;
-  std::map<std::string, int> failReasons;
-  double bulkEchoesPerMachine = 0;           // the queue's echoes, no worker's round trips
-  std::map<std::string, double> byFacility;  // per machine
-  std::map<std::string, double> byCall;      // per machine
-  std::map<std::string, Spread> byKind;
+  RoundTripReport roundTrips;
   std::vector<double> cpuSecondsAtEnd;
 };
 
@@ -147,7 +132,7 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
   figures.cpuSecondsAtEnd = std::move(view.cpuSecondsAtEnd);
   std::set<std::string> failedNames;
   for (std::size_t row = 0; row < failed.RecordCount(); ++row) {
-    ++figures.failReasons[failed.TextAt(row, app::kFailReasonField)];
+    ++figures.roundTrips.failReasons[failed.TextAt(row, app::kFailReasonField)];
     failedNames.insert(failed.TextAt(row, app::kMachineNameField));
   }
   figures.failed = failedNames.size();
@@ -165,18 +150,19 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
                         static_cast<double>(counts[platform::lab::Facility::Files]) *
                             machine->faults.slowShareMs / 1000.0;
     for (std::size_t f = 0; f < platform::lab::kFacilityCount; ++f) {
-      figures.byFacility[platform::lab::FacilityName(static_cast<platform::lab::Facility>(f))] +=
+      figures.roundTrips
+          .byFacility[platform::lab::FacilityName(static_cast<platform::lab::Facility>(f))] +=
           static_cast<double>(counts.calls[f]) / count;
     }
     const char* kind = failedNames.contains(machine->name) ? "failed"
                        : machine->interactiveUser          ? "user logged on"
                                                            : "last user's hive loaded";
-    figures.byKind[kind].Add(counts.Total());
+    figures.roundTrips.byKind[kind].Add(counts.Total());
   }
   for (const auto& [call, calls] : lab.CallsByName())
-    figures.byCall[call] = static_cast<double>(calls) / count;
+    figures.roundTrips.byCall[call] = static_cast<double>(calls) / count;
   figures.seconds = seconds;
-  figures.bulkEchoesPerMachine = static_cast<double>(lab.BulkEchoes()) / count;
+  figures.roundTrips.bulkEchoesPerMachine = static_cast<double>(lab.BulkEchoes()) / count;
   figures.machinesPerSecond = count / seconds;
   figures.roundTripsPerMachine = roundTrips / count;
   if (roundTripSeconds > 0) {
@@ -187,19 +173,7 @@ Figures RunOnce(const std::filesystem::path& labFolder, const std::filesystem::p
 }
 
 void PrintDetails(const Figures& figures) {
-  std::printf("  round trips per machine by facility:");
-  for (const auto& [facility, calls] : figures.byFacility)
-    if (calls > 0) std::printf(" %s %.1f", facility.c_str(), calls);
-  if (figures.bulkEchoesPerMachine > 0)
-    std::printf("; echoes of the queue's bulk echo per machine %.2f", figures.bulkEchoesPerMachine);
-  std::printf("\n  round trips per machine by call:\n");
-  for (const auto& [call, calls] : figures.byCall)
-    std::printf("    %-40s %7.2f\n", call.c_str(), calls);
-  std::printf("  round trips per machine by kind of machine:\n");
-  for (const auto& [kind, spread] : figures.byKind)
-    std::printf("    %-26s %6zu machines  mean %6.1f  max %4llu\n", kind.c_str(), spread.machines,
-                spread.total / static_cast<double>(spread.machines),
-                static_cast<unsigned long long>(spread.most));
+  PrintRoundTrips(figures.roundTrips);
   // CPU per machine along the queue, in tenths: a cost that grows with the position shows here.
   const std::size_t n = figures.cpuSecondsAtEnd.size();
   if (n >= 10) {
@@ -214,8 +188,7 @@ void PrintDetails(const Figures& figures) {
     }
     std::printf("\n");
   }
-  for (const auto& [reason, count] : figures.failReasons)
-    std::printf("  %5d x %s\n", count, reason.c_str());
+  PrintFailReasons(figures.roundTrips);
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ AltCredentialsDialog::AltCredentialsDialog(platform::Platform& platform,
   edit_ = toolbar->addAction(QStringLiteral("&Edit"));
   delete_ = toolbar->addAction(QStringLiteral("&Delete"));
   clearAll_ = toolbar->addAction(QStringLiteral("&Clear All"));
+  toolbar->addSeparator();
+  defaultLogon_ = toolbar->addAction(QStringLiteral("Default &Logon..."));
   layout->addWidget(toolbar);
 
   model_ = new CredentialsModel(table_, this);
@@ -117,6 +119,8 @@ AltCredentialsDialog::AltCredentialsDialog(platform::Platform& platform,
   buttons.box->setContentsMargins(8, 0, 8, 0);
   layout->addWidget(buttons.box);
   editor_ = new AltCredentialEditDialog(table_, this);
+  defaultLogonDialog_ = new DefaultLogonDialog(platform_, programFolder_, this);
+  connect(defaultLogon_, &QAction::triggered, defaultLogonDialog_, &DefaultLogonDialog::Open);
 
   for (auto [action, command] : {std::pair{add_, &AltCredentialsDialog::AddRow},
                                  {popupAdd, &AltCredentialsDialog::AddRow},

@@ -10,6 +10,7 @@
 
 #include "gui/widgets/TableModel.h"
 #include "gui/window/dialogs/AltCredentialEditDialog.h"
+#include "gui/window/dialogs/DefaultLogonDialog.h"
 #include "platform/Platform.h"
 
 namespace lw::app::ui {
@@ -40,6 +41,9 @@ class AltCredentialsDialog : public QDialog {
   QAction* editAction() const { return edit_; }
   QAction* deleteAction() const { return delete_; }
   QAction* clearAllAction() const { return clearAll_; }
+  /// "Default &Logon...": the SMB backend's default logon (DefaultLogonDialog).
+  QAction* defaultLogonAction() const { return defaultLogon_; }
+  DefaultLogonDialog* defaultLogonDialog() const { return defaultLogonDialog_; }
   QMenu* popupMenu() const { return popup_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* cancelButton() const { return cancel_; }
@@ -63,10 +67,12 @@ class AltCredentialsDialog : public QDialog {
   QAction* edit_;
   QAction* delete_;
   QAction* clearAll_;
+  QAction* defaultLogon_;
   QMenu* popup_;
   QPushButton* ok_;
   QPushButton* cancel_;
   AltCredentialEditDialog* editor_;
+  DefaultLogonDialog* defaultLogonDialog_;
 };
 
 }  // namespace lw::app::ui

@@ -163,8 +163,9 @@ TEST_F(ShortCutThreadTest, OneThreadCreatesTheLinkAndReportsEveryStep) {
   // desktop folder is missing here, so before it is created the user's profile folder is looked
   // up in ProfileList and checked to exist (a registry key, a value and two folder checks); the
   // ping uses the address the machine gate looked up. The link is written under a temporary
-  // name and moved into place, and the move names both files (two round trips).
-  EXPECT_LE(Lab().Counts("XP01").Total(), 38u);
+  // name and moved into place, and the move names both files (two round trips). The service
+  // check closes its two handles, a call each.
+  EXPECT_LE(Lab().Counts("XP01").Total(), 40u);
 }
 
 TEST_F(ShortCutThreadTest, MachineOffWithPingOnIsAbortedBeforeAnyRegistryCall) {

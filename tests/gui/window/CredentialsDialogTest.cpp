@@ -6,7 +6,9 @@
 #include "app/cli/RunCli.h"
 #include "engine/credentials/AltCredentials.h"
 #include "engine/credentials/AltCredentialsFile.h"
+#include "engine/credentials/DefaultCredential.h"
 #include "gui/window/dialogs/AltCredentialsDialog.h"
+#include "platform/HostFacilities.h"
 #include "tests/gui/window/WindowFixture.h"
 
 namespace lw::app::ui::test {
@@ -126,6 +128,51 @@ class CredentialsDialogTest : public QObject {
     QCOMPARE(found->userName, std::string("WORK\\admin"));
     QCOMPARE(found->password, std::string("Adm1n!"));
     QVERIFY2(fixture.seams->requests.empty(), fixture.seams->LastMessage().c_str());
+  }
+
+  void theDefaultLogonSetInTheWindowIsTheRunnersAndKeepsItsPassword() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.Open();
+    AltCredentialsDialog* list = window.credentialsDialog();
+    DefaultLogonDialog* logon = list->defaultLogonDialog();
+    const auto listed = [&] {
+      std::ostringstream out, err;
+      cli::RunCli({"linkwright-cli", "--program-dir", fixture.programFolder().string(),
+                   "--config-dir", fixture.configFolder().string(), "credentials", "list"},
+                  out, err);
+      return out.str();
+    };
+    // A password logon without a password is refused and nothing is saved.
+    logon->Prepare();
+    QVERIFY(!logon->removeButton()->isEnabled());
+    QTest::keyClicks(logon->domain(), "labnet");
+    QCOMPARE(logon->domain()->text(), QStringLiteral("LABNET"));
+    QTest::keyClicks(logon->userName(), "Administrator");
+    QVERIFY(!logon->Save());
+    QCOMPARE(fixture.seams->LastMessage(), std::string("the default logon needs a password"));
+    QTest::keyClicks(logon->password(), "S3cret#7");
+    QVERIFY(logon->Save());
+    QCOMPARE(listed(), std::string("(default logon)\tLABNET\\Administrator\tpassword\n"));
+    const std::string file =
+        lw::test::ReadText(fixture.programFolder() / engine::kDefaultCredentialFileName);
+    QVERIFY(file.find("S3cret#7") == std::string::npos);
+
+    // Opened again, the password is not shown; Kerberos with the fallback keeps the saved one.
+    logon->Prepare();
+    QVERIFY(logon->password()->text().isEmpty());
+    QVERIFY(logon->removeButton()->isEnabled());
+    logon->method()->setCurrentIndex(
+        logon->method()->findData(static_cast<int>(engine::LogonMethod::KerberosThenPassword)));
+    QVERIFY(logon->Save());
+    platform::Platform host;
+    platform::AddHostFacilities(host, fixture.configFolder(), {"linkwright"});
+    const engine::DefaultCredentialLoad loaded =
+        engine::LoadDefaultCredential(host, fixture.programFolder());
+    QVERIFY(loaded.credential.has_value());
+    QCOMPARE(loaded.credential->password, std::string("S3cret#7"));
+    QCOMPARE(listed(), std::string("(default logon)\tLABNET\\Administrator\tkerberos+password\n"));
+    logon->Remove();
+    QCOMPARE(listed(), std::string());
   }
 
   void deleteAndClearAskAndCancelKeepsTheFile() {

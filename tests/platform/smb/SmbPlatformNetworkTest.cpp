@@ -59,6 +59,14 @@ TEST(SmbPlatformNetworkTest, ALinkSavedThroughThePlatformLandsOnTheMachine) {
   const std::string local = (config.path() / "local.txt").string();
   EXPECT_EQ(platform->files->WriteWholeFile(local, std::vector<std::uint8_t>{'x'}), kErrorSuccess);
   EXPECT_EQ(lw::test::ReadText(local), "x");
+  // A host folder with a name joined by a backslash, as the program joins them (a Directory
+  // Copy's source), is the same folder.
+  std::vector<FindData> found;
+  ASSERT_EQ(platform->files->FindFiles(config.str() + "\\*.txt", &found), kErrorSuccess);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "local.txt");
+  EXPECT_NE(platform->files->GetFileAttributes(config.str() + "\\local.txt"),
+            kInvalidFileAttributes);
 }
 
 TEST(SmbPlatformNetworkTest, TheMachinesTimeOfDayIsToday) {
