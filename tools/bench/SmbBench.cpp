@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 class QuietView : public app::RunView {
  public:
-  void RunStarted(std::string_view, bool, int) override {}
+  void RunStarted(const app::RunStart&) override {}
   void StatusPane(std::string_view) override {}
   void LiveResult(std::string_view, std::string_view, int, std::string_view) override {}
   void MultiTaskingResult(std::string_view, std::string_view, int, std::string_view) override {}
