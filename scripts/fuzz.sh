@@ -10,7 +10,7 @@ seconds="${1:-25}"
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(table_stream definition_csv list_view reg_hive lab_json)
+  targets=(table_stream definition_csv list_view reg_hive lab_json rpc_pdu)
 fi
 
 cmake --preset fuzz >/dev/null
