@@ -169,7 +169,8 @@ NetworkUpdater::Transfer NetworkUpdater::Fetch(const QUrl& url, qint64 limit, QF
   bool writeFailed = false;
   QEventLoop loop;
   connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+  const auto take = [&] {
+    if (transfer.tooLarge || writeFailed) return;
     const QByteArray chunk = reply->readAll();
     transfer.received += chunk.size();
     if (transfer.received > limit) {
@@ -183,7 +184,8 @@ NetworkUpdater::Transfer NetworkUpdater::Fetch(const QUrl& url, qint64 limit, QF
       writeFailed = true;
       reply->abort();
     }
-  });
+  };
+  connect(reply, &QNetworkReply::readyRead, &loop, take);
   if (progress) {
     connect(reply, &QNetworkReply::downloadProgress, progress, [progress, limit](qint64 done) {
       progress->setValue(static_cast<int>(std::min<qint64>(100, done * 100 / limit)));
@@ -194,9 +196,16 @@ NetworkUpdater::Transfer NetworkUpdater::Fetch(const QUrl& url, qint64 limit, QF
     });
   }
   loop.exec();
+  take();  // what arrived with the end of the transfer
   const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
   transfer.end = EndOf(reply->error(), cancelled, answered);
   if (writeFailed) transfer.end = TransferEnd::Dropped;
+  // A server that closes before it has sent what it announced may end the reply without an
+  // error; the transfer was cut all the same, and its half is no package to judge.
+  const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+  if (transfer.end == TransferEnd::Done && !transfer.tooLarge && announced.isValid() &&
+      transfer.received < announced.toLongLong())
+    transfer.end = TransferEnd::Dropped;
   if (transfer.end == TransferEnd::Done &&
       reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300)
     transfer.end = TransferEnd::NotFound;
