@@ -131,8 +131,8 @@ for m in "${machines[@]}"; do
 done
 
 # Remove: every link goes, as on the lab.
-for spec in "normal|Notepad Link" "filecopy|Copied Link" "dircopy|Copied Folder"; do
-  kind="${spec%%|*}" name="${spec#*|}"
+for definition in "normal|Notepad Link" "filecopy|Copied Link" "dircopy|Copied Folder"; do
+  kind="${definition%%|*}" name="${definition#*|}"
   onNetwork="$(smb remove "${machines[@]/#/LABNET\\}" --definition "$name" --kind "$kind" \
     --threads 3 --failed "$work/removed-$kind.fcl")" || true
   onLab="$(lab remove "${machines[@]/#/LABNET\\}" --definition "$name" --kind "$kind" \
