@@ -8,6 +8,7 @@
 #include "engine/credentials/AltCredentials.h"
 #include "gui/widgets/OkCancelButtons.h"
 #include "gui/window/PageHeader.h"
+#include "gui/window/dialogs/CredentialEdits.h"
 
 namespace lw::app::ui {
 
@@ -23,15 +24,10 @@ AltCredentialEditDialog::AltCredentialEditDialog(tables::Table& tbAltCredentials
                                    this));
   auto* form = new QFormLayout;
   form->setContentsMargins(12, 8, 12, 4);
-  domain_ = new QLineEdit(this);
-  domain_->setObjectName(QStringLiteral("edDomain"));
-  domain_->setMaxLength(150);
-  userName_ = new QLineEdit(this);
-  userName_->setObjectName(QStringLiteral("edUserName"));
-  userName_->setMaxLength(150);
-  password_ = new QLineEdit(this);
-  password_->setObjectName(QStringLiteral("edPassword"));
-  password_->setEchoMode(QLineEdit::Password);
+  const CredentialEdits edits = MakeCredentialEdits(this);
+  domain_ = edits.domain;
+  userName_ = edits.userName;
+  password_ = edits.password;
   password_->setMaxLength(static_cast<int>(engine::kMaxAltCredentialPasswordLength));
   description_ = new QLineEdit(this);
   description_->setObjectName(QStringLiteral("edDescription"));
@@ -49,14 +45,6 @@ AltCredentialEditDialog::AltCredentialEditDialog(tables::Table& tbAltCredentials
   buttons.box->setContentsMargins(12, 0, 12, 0);
   layout->addWidget(buttons.box);
 
-  // Domains are kept in upper case, as typed.
-  connect(domain_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    const QString upper = QString::fromStdString(engine::UpperCaseDomain(text.toStdString()));
-    if (upper == text) return;
-    const int at = domain_->cursorPosition();
-    domain_->setText(upper);
-    domain_->setCursorPosition(at);
-  });
   for (QLineEdit* required : {domain_, userName_, password_}) {
     connect(required, &QLineEdit::textChanged, this,
             [this] { ok_->setEnabled(engine::AltCredentialOkEnabled(Input())); });

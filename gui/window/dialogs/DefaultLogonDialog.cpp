@@ -8,6 +8,7 @@
 #include "engine/credentials/SealedText.h"
 #include "gui/widgets/OkCancelButtons.h"
 #include "gui/window/PageHeader.h"
+#include "gui/window/dialogs/CredentialEdits.h"
 
 namespace lw::app::ui {
 
@@ -25,15 +26,10 @@ DefaultLogonDialog::DefaultLogonDialog(platform::Platform& platform,
       this));
   auto* form = new QFormLayout;
   form->setContentsMargins(12, 8, 12, 4);
-  domain_ = new QLineEdit(this);
-  domain_->setObjectName(QStringLiteral("edDomain"));
-  domain_->setMaxLength(150);
-  userName_ = new QLineEdit(this);
-  userName_->setObjectName(QStringLiteral("edUserName"));
-  userName_->setMaxLength(150);
-  password_ = new QLineEdit(this);
-  password_->setObjectName(QStringLiteral("edPassword"));
-  password_->setEchoMode(QLineEdit::Password);
+  const CredentialEdits edits = MakeCredentialEdits(this);
+  domain_ = edits.domain;
+  userName_ = edits.userName;
+  password_ = edits.password;
   method_ = new QComboBox(this);
   method_->setObjectName(QStringLiteral("cbLogon"));
   method_->addItem(QStringLiteral("User name and password (NTLM)"),
@@ -54,13 +50,6 @@ DefaultLogonDialog::DefaultLogonDialog(platform::Platform& platform,
   remove_->setObjectName(QStringLiteral("btnRemove"));
   buttons.box->setContentsMargins(12, 0, 12, 0);
   layout->addWidget(buttons.box);
-  connect(domain_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    const QString upper = QString::fromStdString(engine::UpperCaseDomain(text.toStdString()));
-    if (upper == text) return;
-    const int at = domain_->cursorPosition();
-    domain_->setText(upper);
-    domain_->setCursorPosition(at);
-  });
   connect(buttons.box, &QDialogButtonBox::accepted, this, [this] {
     if (Save()) accept();
   });

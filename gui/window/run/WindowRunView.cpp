@@ -41,8 +41,7 @@ void WindowRunView::ShowPending() {
 
 void WindowRunView::RunStarted(const RunStart& start) {
   const std::string_view keyword = start.keyword;
-  const bool liveResults = start.liveResults;
-  liveResults_ = liveResults;
+  liveResults_ = start.liveResults;
   ShowPending();
   window_.bottomStatus()->ResetProgress(true);
   window_.queuePage()->failedArea()->SetRunActive(true);
@@ -55,17 +54,17 @@ void WindowRunView::RunStarted(const RunStart& start) {
   if (keyword == kFetchVariablesKeyword) window_.fetchWindow()->StartFetch();
   const RunTexts texts = RunTextsFor(keyword);
   QTabWidget& tabs = *results.tabs();
-  if (liveResults) {
+  if (liveResults_) {
     results.live()->model()->Clear();
     results.live()->SetHeader(texts.liveHeader, texts.liveSubHeader);
   } else {
     results.multiTasking()->model()->Clear();
     results.multiTasking()->SetHeader(texts.multiTaskingHeader, texts.multiTaskingSubHeader);
   }
-  tabs.setTabVisible(results.liveIndex(), liveResults);
-  tabs.setTabVisible(results.multiTaskingIndex(), !liveResults);
+  tabs.setTabVisible(results.liveIndex(), liveResults_);
+  tabs.setTabVisible(results.multiTaskingIndex(), !liveResults_);
   window_.rightPages()->setCurrentWidget(&results);
-  if (start.maxWorkers == 1 && liveResults) {
+  if (start.maxWorkers == 1 && liveResults_) {
     tabs.setCurrentIndex(results.liveIndex());
   } else {
     results.multiTasking()->model()->Clear();
