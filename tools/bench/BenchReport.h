@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/run/RunController.h"
 
 namespace lw::bench {
 
@@ -21,6 +26,26 @@ struct RoundTripReport {
   std::map<std::string, double> byCall;      // per machine
   std::map<std::string, Spread> byKind;
   std::map<std::string, int> failReasons;
+};
+
+/// A view that notes when each machine ends, in CPU time, and shows nothing.
+class TimingView : public app::RunView {
+ public:
+  void RunStarted(const app::RunStart&) override {}
+  void StatusPane(std::string_view) override {}
+  void LiveResult(std::string_view, std::string_view, int, std::string_view) override {}
+  void MultiTaskingResult(std::string_view, std::string_view, int, std::string_view) override {}
+  void VariableRow(std::string_view, std::string_view, std::string_view,
+                   std::string_view) override {}
+  void Progress(int) override {}
+  void ProcessingLabel(std::string_view) override {}
+  void WorkerStarted(std::string_view, std::string_view) override {}
+  void WorkerReaped(std::string_view, std::string_view) override {
+    cpuSecondsAtEnd.push_back(static_cast<double>(std::clock()) / CLOCKS_PER_SEC);
+  }
+  void RunEnded() override {}
+
+  std::vector<double> cpuSecondsAtEnd;
 };
 
 /// The round trips by facility, by call and by kind of machine.

@@ -30,21 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class QuietView : public app::RunView {
- public:
-  void RunStarted(const app::RunStart&) override {}
-  void StatusPane(std::string_view) override {}
-  void LiveResult(std::string_view, std::string_view, int, std::string_view) override {}
-  void MultiTaskingResult(std::string_view, std::string_view, int, std::string_view) override {}
-  void VariableRow(std::string_view, std::string_view, std::string_view,
-                   std::string_view) override {}
-  void Progress(int) override {}
-  void ProcessingLabel(std::string_view) override {}
-  void WorkerStarted(std::string_view, std::string_view) override {}
-  void WorkerReaped(std::string_view, std::string_view) override {}
-  void RunEnded() override {}
-};
-
 std::string AddressOf(const std::string& machine) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -110,7 +95,7 @@ int main(int argc, char** argv) {
   for (const std::string& machine : machines)
     app::AppendQueueRow(queue, "Microsoft Windows Network", domain, machine);
   app::TaskQueue owner;
-  bench::QuietView view;
+  bench::TimingView view;
   app::RunController run(*platform, {queue, status, failed, credentials}, owner, view);
   app::RunRequest request;
   request.keyword = action == "create" ? "CREATESHORTCUT" : "REMOVESHORTCUT";

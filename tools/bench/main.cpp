@@ -33,26 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// A view that notes when each machine ends, in wall and CPU time.
-class TimingView : public app::RunView {
- public:
-  void RunStarted(const app::RunStart&) override {}
-  void StatusPane(std::string_view) override {}
-  void LiveResult(std::string_view, std::string_view, int, std::string_view) override {}
-  void MultiTaskingResult(std::string_view, std::string_view, int, std::string_view) override {}
-  void VariableRow(std::string_view, std::string_view, std::string_view,
-                   std::string_view) override {}
-  void Progress(int) override {}
-  void ProcessingLabel(std::string_view) override {}
-  void WorkerStarted(std::string_view, std::string_view) override {}
-  void WorkerReaped(std::string_view, std::string_view) override {
-    cpuSecondsAtEnd.push_back(static_cast<double>(std::clock()) / CLOCKS_PER_SEC);
-  }
-  void RunEnded() override {}
-
-  std::vector<double> cpuSecondsAtEnd;
-};
-
 struct Figures {
   double seconds = 0;
   double cpuSeconds = 0;
